@@ -1,0 +1,43 @@
+// Feeds arbitrary bytes to the template reader. Besides not crashing, a
+// template that loads must save to bytes that load and save again the same.
+
+#include "platform/rtl/stream.h"
+#include "report/model/report.h"
+#include "report/output/printer.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+std::string Save(TfrReport& report) {
+    rtl::TMemoryStream out;
+    report.SaveTemplateStream(out);
+    return out.Bytes();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        InitReportPrinter(nullptr);
+        frReportHooks().Now = [] { return 45000.5; };
+        return true;
+    }();
+    (void)ready;
+
+    rtl::TMemoryStream in;
+    in.WriteBuffer(data, static_cast<int64_t>(size));
+    in.SetPosition(0);
+    TfrReport report;
+    if (report.LoadTemplateStream(in) != TfrLoadResult::Loaded) return 0;
+
+    const std::string first = Save(report);
+    rtl::TMemoryStream again;
+    again.WriteBytes(first);
+    again.SetPosition(0);
+    TfrReport copy;
+    if (copy.LoadTemplateStream(again) != TfrLoadResult::Loaded) std::abort();
+    if (Save(copy) != first) std::abort();
+    return 0;
+}
