@@ -1,6 +1,7 @@
 #pragma once
 // Failures of the database layer.
 
+#include "platform/rtl/errors.h"
 #include <stdexcept>
 #include <string>
 
@@ -9,9 +10,9 @@ namespace db {
 // Raised by every failing open, read or move of a connection or query.
 // what() is CP936 text, like every other text handed to the program: table
 // and column names inside it are quoted exactly as the statement gave them.
-class EDatabaseError : public std::runtime_error {
+class EDatabaseError : public EfrError {
 public:
-    using std::runtime_error::runtime_error;
+    using EfrError::EfrError;
 };
 
 } // namespace db

@@ -5,6 +5,7 @@
 // Windows printer object and its device-capability calls stood.
 
 #include "platform/print/device_mode.h"
+#include "platform/rtl/errors.h"
 
 #include <QPageSize>
 #include <QSizeF>
@@ -21,9 +22,9 @@ class QPainter;
 namespace print {
 
 // A bad printer request, such as an index outside the printer list.
-class EPrinter : public std::runtime_error {
+class EPrinter : public EfrError {
 public:
-    using std::runtime_error::runtime_error;
+    using EfrError::EfrError;
 };
 
 // One paper the printer offers. Codes come from the Windows paper table by

@@ -7,6 +7,7 @@
 // when the stream ends first, so a truncated or damaged file gives a clear
 // error, never a crash or a huge allocation.
 
+#include "platform/rtl/errors.h"
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -21,9 +22,9 @@ namespace rtl {
 
 class TStringList;
 
-class EStreamError : public std::runtime_error {
+class EStreamError : public EfrError {
 public:
-    using std::runtime_error::runtime_error;
+    using EfrError::EfrError;
 };
 // The stream ended before everything asked for was read.
 class EReadError : public EStreamError {

@@ -9,6 +9,7 @@
 //
 // Objects are references, not owned: whoever stores a pointer frees it.
 
+#include "platform/rtl/errors.h"
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -21,9 +22,9 @@ class TStream;
 
 // Bad index, duplicate in a list that forbids them, or an operation a sorted
 // list cannot do.
-class EStringListError : public std::runtime_error {
+class EStringListError : public EfrError {
 public:
-    using std::runtime_error::runtime_error;
+    using EfrError::EfrError;
 };
 
 // What Add does with a line already present in a sorted list.

@@ -3,6 +3,7 @@
 // byte positions, blanks are codes 0..32, case folding touches ASCII letters
 // only and never a trail byte of a double-byte character.
 
+#include "platform/rtl/errors.h"
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -11,9 +12,9 @@
 namespace rtl {
 
 // Conversion failures ("'x' is not a valid integer value" and the like).
-class EConvertError : public std::runtime_error {
+class EConvertError : public EfrError {
 public:
-    using std::runtime_error::runtime_error;
+    using EfrError::EfrError;
 };
 
 std::string Copy(std::string_view s, int index, int count);

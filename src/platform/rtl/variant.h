@@ -16,6 +16,7 @@
 // - Failed conversions raise EVariantError with the message
 //   "Could not convert variant of type (From) into type (To)".
 
+#include "platform/rtl/errors.h"
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -26,15 +27,15 @@
 
 namespace rtl {
 
-class EVariantError : public std::runtime_error {
+class EVariantError : public EfrError {
 public:
-    using std::runtime_error::runtime_error;
+    using EfrError::EfrError;
 };
 
 // Division or remainder by zero.
-class EDivByZero : public std::runtime_error {
+class EDivByZero : public EfrError {
 public:
-    EDivByZero() : std::runtime_error("Division by zero") {}
+    EDivByZero() : EfrError("Division by zero") {}
 };
 
 enum class TVarType : uint8_t { Unassigned, Null, Boolean, Integer, Double, Date, String };

@@ -3,6 +3,7 @@
 // The barcode encoder: text -> pattern text (barcode_pattern.h, no drawing) -> bars on a Canvas.
 
 #include "platform/gdi/colors.h"
+#include "platform/rtl/errors.h"
 
 #include <cstdint>
 #include <functional>
@@ -55,9 +56,9 @@ struct TBCdata {
 extern const TBCdata BarcodeTypeTable[BarcodeTypeCount];
 
 // Every encoder failure; the message is what the user sees.
-class EBarcodeError : public std::runtime_error {
+class EBarcodeError : public EfrError {
 public:
-    using std::runtime_error::runtime_error;
+    using EfrError::EfrError;
 };
 
 class TfrBarcode {

@@ -4,6 +4,7 @@
 // TfrUserDataset is driven by the application's handlers (or just counts);
 // TfrDBDataSet (db_dataset.h) walks a database query.
 
+#include "platform/rtl/errors.h"
 #include "report/engine/component_registry.h"
 
 #include <functional>
@@ -12,9 +13,9 @@
 #include <string>
 
 // A component of another kind than the one asked for.
-class EInvalidCast : public std::runtime_error {
+class EInvalidCast : public EfrError {
 public:
-    EInvalidCast() : std::runtime_error("Invalid class typecast") {}
+    EInvalidCast() : EfrError("Invalid class typecast") {}
 };
 
 enum TRangeBegin { rbFirst, rbCurrent };

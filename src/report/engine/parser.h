@@ -17,6 +17,7 @@
 // Chinese character whose trail byte looks like '[', ']' or a letter never
 // ends a token or a bracket.
 
+#include "platform/rtl/errors.h"
 #include "platform/rtl/variant.h"
 
 #include <array>
@@ -30,9 +31,9 @@
 #include <vector>
 
 // Malformed expressions and unknown names.
-class EParserError : public std::runtime_error {
+class EParserError : public EfrError {
 public:
-    using std::runtime_error::runtime_error;
+    using EfrError::EfrError;
 };
 
 // Operator bytes of the postfix text.

@@ -4,6 +4,7 @@
 // data sets, and the build's cache of resolved names. Stored inside every
 // template after the 254 marker and in ".frd" files of its own.
 
+#include "platform/rtl/errors.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/variant.h"
@@ -35,9 +36,9 @@ struct TfrNameLess {
 };
 
 // A dictionary variable whose value leads back to itself.
-class EfrCircularVariable : public std::runtime_error {
+class EfrCircularVariable : public EfrError {
 public:
-    using std::runtime_error::runtime_error;
+    using EfrError::EfrError;
 };
 
 // The system variable an oldest-layout dictionary entry of kind 2 names by

@@ -3,6 +3,7 @@
 // added by registration (code 10) from their class name, and numbers every
 // object it makes.
 
+#include "platform/rtl/errors.h"
 #include "report/model/view.h"
 
 #include <QImage>
@@ -33,9 +34,9 @@ constexpr int frMaxAddIns = 64;
 
 // A registered class name that no registered kind has; the message lists
 // every such name met while loading, each followed by a CR.
-class EClassNotFound : public std::runtime_error {
+class EClassNotFound : public EfrError {
 public:
-    using std::runtime_error::runtime_error;
+    using EfrError::EfrError;
 };
 
 // Codes 0..4 make the built-in kinds, 10 a registered kind by exact class

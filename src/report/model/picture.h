@@ -4,6 +4,7 @@
 // byte for byte, together with the decoded image for painting. Metafiles
 // are kept but not decoded (they paint as an empty frame).
 
+#include "platform/rtl/errors.h"
 #include <QImage>
 #include <cstdint>
 #include <stdexcept>
@@ -13,9 +14,9 @@
 // Image kinds as the picture record stores them.
 enum class TfrPictureKind : uint8_t { None = 0, Bitmap = 1, Metafile = 2, Icon = 3, JPEG = 4 };
 
-class EfrPictureError : public std::runtime_error {
+class EfrPictureError : public EfrError {
 public:
-    using std::runtime_error::runtime_error;
+    using EfrError::EfrError;
 };
 
 class TfrPicture {

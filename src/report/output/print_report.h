@@ -9,6 +9,7 @@
 // file when printing into a file). A job is handed to the queue only when it
 // is complete: a cancelled or failed run never leaves half a job queued.
 
+#include "platform/rtl/errors.h"
 #include <QString>
 
 #include <memory>
@@ -22,9 +23,9 @@ struct PreparedPageInfo;
 // A print run that could not be carried out: no printer to print on, a job
 // the queue refused, a file that could not be written. The message is for
 // the operator (CP936). Nothing was left half printed.
-class EfrPrintError : public std::runtime_error {
+class EfrPrintError : public EfrError {
 public:
-    using std::runtime_error::runtime_error;
+    using EfrError::EfrError;
 };
 
 // Which pages of the selection print (TfrReport::PrintParity).
