@@ -378,9 +378,6 @@ void SystemPrinter::LoadCurrent() {
 bool SystemPrinter::GetPrinter(QString& device, QString& driver, QString& port,
                                DeviceMode& mode) const {
     if (!current_) return false;
-    // A queue removed from CUPS since it was chosen has no settings any more.
-    QPlatformPrinterSupport* ps = Support();
-    if (!ps || !ps->availablePrintDeviceIds().contains(current_->id)) return false;
     device = current_->id;
     driver = current_->device.makeAndModel();
     port = current_->device.location();

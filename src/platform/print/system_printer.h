@@ -76,7 +76,10 @@ public:
     SystemPrinter& operator=(const SystemPrinter&) = delete;
 
     // Re-reads the printer list from CUPS. The current printer stays current
-    // when it is still there, else the default one becomes current.
+    // when it is still there, else the default one becomes current. The list
+    // is read only here and by the constructor: asking CUPS costs a round
+    // trip (and a browse for network queues), far too much for every page
+    // that applies its paper.
     void Refresh();
 
     const QStringList& Printers() const { return printers_; }
@@ -87,7 +90,7 @@ public:
     void SetPrinterIndex(int index);
 
     // The current printer's names and a copy of its device mode; false when
-    // there is no current printer or CUPS no longer knows it.
+    // there is no current printer.
     bool GetPrinter(QString& device, QString& driver, QString& port, DeviceMode& mode) const;
     // Hands a device mode to the driver, which keeps what it can use: an
     // unknown paper, an impossible custom size, a resolution or source it

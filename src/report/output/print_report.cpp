@@ -258,6 +258,7 @@ bool TfrPrintRun::Run() {
     State& s = *state_;
     TfrPrinter& printer = s.printer;
     // The printer list may have changed since the program started.
+    s.system.Refresh();
     printer.AttachPrinter(&s.system);
 
     TfrEMFPages& pages = *report_.PreparedPages;

@@ -84,7 +84,10 @@ void TfrPrinter::AttachPrinter(print::SystemPrinter* printer) {
     PrinterNames.Clear();
     PrinterIndex = 0;
     SystemPrinter = printer;
-    const bool hasPrinters = printer && (printer->Refresh(), !printer->Printers().isEmpty());
+    // The system printer's list as it was last read: re-reading it is an
+    // explicit refresh (the print run does one), never a side effect of a
+    // reset or a template.
+    const bool hasPrinters = printer && !printer->Printers().isEmpty();
     if (hasPrinters) {
         for (const QString& name : printer->Printers())
             PrinterNames.Add(BufferName(name, kNameBuffer));
@@ -124,6 +127,16 @@ void TfrPrinter::FallBackToVirtual() {
     SelectPrinter(VirtualPrinterIndex);
 }
 
+bool TfrPrinter::GetChosenPrinter(QString& device, QString& driver, QString& port,
+                                  print::DeviceMode& mode) const {
+    if (!SystemPrinter || !SystemPrinter->GetPrinter(device, driver, port, mode)) return false;
+    // A refresh of the system's list that no longer found the queue chosen
+    // here moved the system printer on to another one: that one's settings
+    // are not ours to read or change.
+    return PrinterIndex >= 0 && PrinterIndex < PrinterNames.Count() &&
+           PrinterNames[PrinterIndex] == BufferName(device, kNameBuffer);
+}
+
 void TfrPrinter::UseDefaultSourceOnly() {
     BinNames.Clear();
     BinNames.Add(LoadResourceString(kDefaultSourceName));
@@ -142,8 +155,8 @@ void TfrPrinter::ReadDeviceSettings() {
         QString device, driver, port;
         print::DeviceMode mode;
         print::DeviceCaps caps;
-        if (!SystemPrinter || !SystemPrinter->GetPrinter(device, driver, port, mode) ||
-            !SystemPrinter->Caps(caps) || caps.logPixelsX <= 0 || caps.logPixelsY <= 0) {
+        if (!GetChosenPrinter(device, driver, port, mode) || !SystemPrinter->Caps(caps) ||
+            caps.logPixelsX <= 0 || caps.logPixelsY <= 0) {
             FallBackToVirtual();
             return;
         }
@@ -205,7 +218,7 @@ void TfrPrinter::ApplySettings() {
 
     QString device, driver, port;
     print::DeviceMode mode;
-    if (!SystemPrinter || !SystemPrinter->GetPrinter(device, driver, port, mode)) {
+    if (!GetChosenPrinter(device, driver, port, mode)) {
         FallBackToVirtual();
         return;
     }

@@ -8,6 +8,8 @@
 #include "platform/rtl/string_list.h"
 #include "report/core/process_state.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -65,7 +67,8 @@ public:
     TfrPrinter(const TfrPrinter&) = delete;
     TfrPrinter& operator=(const TfrPrinter&) = delete;
 
-    // Re-reads the system printer's list and takes its current printer.
+    // Takes the system printer's list (as it last read it) and its current
+    // printer.
     void AttachPrinter(print::SystemPrinter* printer);
     // Throws print::EPrinter for an index outside PrinterNames.
     void SelectPrinter(int index);
@@ -109,6 +112,10 @@ public:
 private:
     void FallBackToVirtual();
     void UseDefaultSourceOnly();
+    // The system printer's current settings, while it is on the printer
+    // chosen here.
+    bool GetChosenPrinter(QString& device, QString& driver, QString& port,
+                          print::DeviceMode& mode) const;
 };
 
 // The process-wide printer, ReportPrinter() with DefaultPaperSize and

@@ -402,6 +402,7 @@ TEST_F(CupsPrinter, APrinterThatDisappearsFallsBackToTheVirtualPrinter) {
     ASSERT_EQ(QProcess::execute("lpadmin", {"-p", name, "-E", "-v", "file:///dev/null", "-P",
                                             QString(TEST_DATA_DIR) + "/print/label_printer.ppd"}),
               0);
+    system.Refresh(); // the list is read once, and again only when asked
     p.AttachPrinter(&system);
     const int index = IndexOf(queue.c_str());
     p.SelectPrinter(index);
@@ -409,6 +410,7 @@ TEST_F(CupsPrinter, APrinterThatDisappearsFallsBackToTheVirtualPrinter) {
     EXPECT_EQ(p.DeviceName, queue);
 
     QProcess::execute("lpadmin", {"-x", name});
+    system.Refresh(); // the system printer moves on to the default queue
     p.SetPaper(27, 0, 0, kPortrait, -1, true);
     EXPECT_TRUE(p.IsVirtual());
     EXPECT_EQ(p.PaperCount, 67);
@@ -418,7 +420,7 @@ TEST_F(CupsPrinter, APrinterThatDisappearsFallsBackToTheVirtualPrinter) {
     p.FillPageInfo(info);
     EXPECT_EQ(info.PageWidth, 397);
 
-    p.AttachPrinter(&system); // the list is read afresh
+    p.AttachPrinter(&system); // the list as the refresh read it
     EXPECT_EQ(p.PrinterNames.IndexOf(queue), -1);
 }
 
