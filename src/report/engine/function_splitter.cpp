@@ -1,9 +1,9 @@
 #include "report/engine/function_splitter.h"
 
 #include "platform/rtl/sysutils.h"
+#include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
 #include "report/engine/parser.h"
-#include "report/core/resource_strings.h"
 #include "report/model/variables.h"
 
 #include <algorithm>

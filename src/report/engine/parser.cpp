@@ -4,8 +4,8 @@
 #include "platform/rtl/locale.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/text/cp936.h"
-#include "report/core/string_ids.h"
 #include "report/core/resource_strings.h"
+#include "report/core/string_ids.h"
 
 #include <array>
 #include <climits>

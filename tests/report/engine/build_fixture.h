@@ -87,9 +87,7 @@ public:
             Resolve(name, value);
         };
     }
-    void TearDown() override {
-        SetCurReport(nullptr);
-    }
+    void TearDown() override { SetCurReport(nullptr); }
 
     // A one-field record.
     static Record R(const std::string& field, const std::string& value) {
