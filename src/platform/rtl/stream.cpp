@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <bit>
@@ -219,6 +220,19 @@ void TMemoryStream::SaveToFile(const std::string& fileName) const {
     TFileStream f(fileName, fmCreate);
     SaveToStream(f);
     f.Flush();
+}
+
+void TMemoryStream::SaveToFileSafely(const std::string& fileName) const {
+    QSaveFile file(text::Cp936ToQString(fileName));
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError("Cannot create file \"" + fileName + "\". " +
+                            text::QStringToCp936(file.errorString()));
+    const auto size = static_cast<qint64>(Size());
+    if (file.write(reinterpret_cast<const char*>(Memory()), size) != size || !file.commit()) {
+        const std::string reason = text::QStringToCp936(file.errorString());
+        file.cancelWriting();
+        throw EWriteError("Cannot write file \"" + fileName + "\". " + reason);
+    }
 }
 
 // ---- TFileStream ----

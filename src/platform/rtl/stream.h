@@ -130,6 +130,10 @@ public:
     void SaveToStream(TStream& target) const;
     void LoadFromFile(const std::string& fileName);
     void SaveToFile(const std::string& fileName) const;
+    // Writes a temporary file beside the target and renames it over the
+    // target once complete: after a failure (EFCreateError, EWriteError) the
+    // old file is as it was and no temporary file is left.
+    void SaveToFileSafely(const std::string& fileName) const;
 
 private:
     std::vector<uint8_t> data_;

@@ -6,7 +6,6 @@
 #include "platform/print/system_printer.h"
 #include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/text/cp936.h"
 #include "report/core/process_state.h"
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
@@ -15,7 +14,6 @@
 #include "report/model/picture_view.h"
 #include "report/model/report.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -654,17 +652,7 @@ void TfrReport::LoadPreparedFile(const std::string& fileName) {
 void TfrReport::SavePreparedFile(const std::string& fileName) {
     rtl::TMemoryStream bytes;
     PreparedPages->WritePreparedFile(bytes);
-    // A temporary file beside the target, renamed over it once complete.
-    QSaveFile file(text::Cp936ToQString(fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        throw rtl::EFCreateError("Cannot create file \"" + fileName + "\". " +
-                                 text::QStringToCp936(file.errorString()));
-    const auto size = static_cast<qint64>(bytes.Size());
-    if (file.write(reinterpret_cast<const char*>(bytes.Memory()), size) != size || !file.commit()) {
-        const std::string reason = text::QStringToCp936(file.errorString());
-        file.cancelWriting();
-        throw rtl::EWriteError("Cannot write file \"" + fileName + "\". " + reason);
-    }
+    bytes.SaveToFileSafely(fileName);
 }
 
 void TfrReport::EditPreparedPage(int pageIndex) {

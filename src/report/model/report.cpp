@@ -119,10 +119,14 @@ void TfrReport::ExportXmlTemplateFile(const std::string& fileName) {
     const std::size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
     name += ".fr3";
-    rtl::TFileStream stream(name, rtl::fmCreate);
-    rtl::ScopedRestore<bool> xmlExport(XmlExport, true);
-    SaveTemplateStream(stream);
-    stream.Flush();
+    // Complete or not at all: a failed export leaves no partial file, and
+    // an older file of that name as it was.
+    rtl::TMemoryStream bytes;
+    {
+        rtl::ScopedRestore<bool> xmlExport(XmlExport, true);
+        SaveTemplateStream(bytes);
+    }
+    bytes.SaveToFileSafely(name);
 }
 
 void TfrReport::ResetToEmptyPage() {

@@ -72,8 +72,11 @@ public:
     bool LoadTemplateFile(const std::string& fileName);
     // rtl::EStreamError when the file cannot be created or written.
     void SaveTemplateFile(const std::string& fileName);
-    // Writes "<name>.fr3"; rtl::EStreamError on a write failure,
-    // std::runtime_error when no XML writer is installed.
+    // Writes "<name>.fr3" (the extension replaced) completely or not at
+    // all: on a failure the file is as it was. rtl::EStreamError on a write
+    // failure, what the writer raises (EInvalidCast for a data band naming
+    // a component that is no report data set), std::runtime_error when no
+    // XML writer is installed.
     void ExportXmlTemplateFile(const std::string& fileName);
     // Never throws for what the stream holds: the result says what became of
     // it. Failures that are not the stream's (no memory, a missing engine
