@@ -9,6 +9,7 @@
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
 #include "report/model/object_registry.h"
+#include "report/model/xml_writer.h"
 
 #include <QImage>
 #include <algorithm>
@@ -341,6 +342,18 @@ void TfrBarCodeView::WriteToStream(rtl::TStream& stream) {
     stream.WriteInt32(LegacyModule);
     stream.WriteDouble(Zoom);
     stream.WriteDouble(Rotation);
+}
+
+void TfrBarCodeView::WriteXml(TfrXmlWriter& xml) {
+    WriteXmlStart(xml);
+    if (Memo.Count() > 0) xml.AttrText("Text", Memo[0]);
+    xml.AttrInt("BarType", BarType);
+    xml.AttrInt("CalcCheckSum", CalcCheckSum ? 1 : 0);
+    xml.AttrReal("Rotation", Rotation);
+    xml.AttrInt("ShowText", ShowText ? 1 : 0);
+    xml.AttrReal("Zoom", Zoom);
+    WriteXmlDataField(xml);
+    xml.CloseEmptyElement();
 }
 
 TfrBarCodeObject::TfrBarCodeObject() {

@@ -31,6 +31,7 @@ public:
     void OutputToPage(rtl::TStream& stream) override;
     void ReadRecord(rtl::TStream& stream, int version) override;
     void WriteToStream(rtl::TStream& stream) override;
+    void WriteXml(TfrXmlWriter& xml) override;
     // The barcode object has no items of its own, not even "stretched".
     void AddPopupItems(TfrPopupMenu&) override {}
     // The designer's barcode editor (DesignerEditorHooks().EditBarCodeHook).

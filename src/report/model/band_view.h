@@ -61,6 +61,7 @@ public:
     void Paint(gdi::Canvas& canvas) override;
     void ReadRecord(rtl::TStream& stream, int version) override;
     void WriteToStream(rtl::TStream& stream) override;
+    void WriteXml(TfrXmlWriter& xml) override;
     void AddPopupItems(TfrPopupMenu& menu) override;
     QRegion CreateClipRegion(bool enlarge) override;
 

@@ -13,6 +13,7 @@ public:
     const TfrPropertyTable& Properties() const override { return PropertyTable(); }
     void Paint(gdi::Canvas& canvas) override;
     QRegion CreateClipRegion(bool enlarge) override;
+    void WriteXml(TfrXmlWriter& xml) override;
 
     int CalcHeight() override { return Height; }
     int MeasureMinHeight() override { return 1; }

@@ -54,6 +54,7 @@ public:
     void ExportToFilter() override;
     void ReadRecord(rtl::TStream& stream, int version) override;
     void WriteToStream(rtl::TStream& stream) override;
+    void WriteXml(TfrXmlWriter& xml) override;
     void AddPopupItems(TfrPopupMenu& menu) override;
     void OpenEditor() override;
 

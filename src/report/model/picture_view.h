@@ -25,6 +25,7 @@ public:
     void Paint(gdi::Canvas& canvas) override;
     void ReadRecord(rtl::TStream& stream, int version) override;
     void WriteToStream(rtl::TStream& stream) override;
+    void WriteXml(TfrXmlWriter& xml) override;
     void LoadFromBlob(const TfrBlobData& field) override;
     void AddPopupItems(TfrPopupMenu& menu) override;
     void OpenEditor() override;

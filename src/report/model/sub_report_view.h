@@ -12,6 +12,7 @@ public:
     void Paint(gdi::Canvas& canvas) override;
     void ReadRecord(rtl::TStream& stream, int version) override;
     void WriteToStream(rtl::TStream& stream) override;
+    void WriteXml(TfrXmlWriter& xml) override;
     void AddPopupItems(TfrPopupMenu&) override {}
 
     int32_t SubPage = 0; // template page number, from 0

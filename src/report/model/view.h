@@ -17,6 +17,7 @@
 
 class TfrViewPage;
 class TfrBandRuntime;
+class TfrXmlWriter;
 namespace db {
 class TADOQuery;
 }
@@ -97,6 +98,9 @@ public:
     // reads the common part first, then its own.
     virtual void ReadRecord(rtl::TStream& stream, int version);
     virtual void WriteToStream(rtl::TStream& stream);
+    // The view's whole element in the XML form of the template (".fr3");
+    // nothing for what that form has no element for.
+    virtual void WriteXml(TfrXmlWriter& xml);
     virtual void AddPopupItems(TfrPopupMenu& menu);
     virtual QRegion CreateClipRegion(bool enlarge);
     virtual void OpenEditor() {}
@@ -164,6 +168,10 @@ public:
 protected:
     // Band and sub-report objects have no frame, fill, tag or alignment.
     virtual bool HasFrameProperties() const { return true; }
+    // The start of the XML element with the attributes every view has.
+    void WriteXmlStart(TfrXmlWriter& xml);
+    // DataSet and DataField when the first line of Memo names a field.
+    void WriteXmlDataField(TfrXmlWriter& xml);
     // The editor procedure of a hook, reached when the editor button is pressed.
     std::function<void()> EditorFor(TfrEditorHook TfrDesignerEditorHooks::*hook);
     // The same for a property table entry: the hook is looked up when pressed.
