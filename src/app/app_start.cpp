@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "report/barcode/barcode_form.h"
 #include "report/barcode/barcode_view.h"
+#include "report/designer/designer.h"
 #include "report/engine/expression_evaluator.h"
 #include "report/engine/memo_layout.h"
 #include "report/model/report.h"
@@ -79,6 +80,8 @@ void InitializeApplication() {
     InstallDialogPageForm();
     InstallPreviewForm();
     InstallPrintForm([](TfrReport& report) { return report.BuildPreparedReport(); });
+    // The designer's services for the report library (the XML form of templates).
+    InstallDesigner();
     frGuiHooks().ShellOpen = OpenLinkTarget;
     frGuiHooks().AskYesNo = [](const std::string& text, const std::string& caption) {
         return QMessageBox::question(QApplication::activeWindow(), text::Cp936ToQString(caption),
