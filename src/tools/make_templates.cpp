@@ -3,6 +3,8 @@
 
 #include "tools/label_templates.h"
 
+#include "platform/rtl/errors.h"
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -29,7 +31,10 @@ int main(int argc, char** argv) {
             }
             std::printf("%s (%zu bytes)\n", path.c_str(), bytes.size());
         }
-    } catch (const std::exception& e) {
+    } catch (const EfrError& e) {
+        std::fprintf(stderr, "make_templates: %s\n", e.what());
+        return 2;
+    } catch (const std::filesystem::filesystem_error& e) {
         std::fprintf(stderr, "make_templates: %s\n", e.what());
         return 2;
     }

@@ -209,7 +209,8 @@ RowStore ReadMatchingRows(Backend& backend, std::size_t table, const QueryPlan& 
         });
     } catch (const EDatabaseError&) {
         throw;
-    } catch (const std::exception& e) {
+    } catch (const EfrError& e) {
+        // A value the backend could not convert: the table is what failed.
         throw EDatabaseError(std::string("The table cannot be read: ") + e.what());
     }
     return store;

@@ -315,13 +315,11 @@ std::unique_ptr<Backend> OpenSqliteFile(const std::string& utf8Path,
     sqlite3_extended_result_codes(db, 1);
     // Reading through a mapping saves copying every page of a large table.
     sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
-    try {
-        return std::make_unique<SqliteBackend>(db, displayName);
-    } catch (...) {
-        // The backend owns the handle only once it is constructed.
-        sqlite3_close(db);
-        throw;
-    }
+    // The backend owns the handle only once it is constructed.
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> handle(db, sqlite3_close);
+    auto backend = std::make_unique<SqliteBackend>(db, displayName);
+    (void)handle.release();
+    return backend;
 }
 
 } // namespace db

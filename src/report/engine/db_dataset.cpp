@@ -172,8 +172,8 @@ void GetFieldNames(db::TADOQuery* dataSet, rtl::TStringList& list) {
             names = dataSet->GetFieldNames();
             dataSet->Close();
         }
-    } catch (const std::exception&) {
-        return;
+    } catch (const EfrError&) {
+        return; // a data set that cannot be opened has no fields to offer
     }
     list.Clear();
     for (const std::string& n : names) list.Add(n);

@@ -1,6 +1,7 @@
 #include "report/engine/memo_layout.h"
 
 #include "platform/gdi/canvas.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/sysutils.h"
@@ -415,7 +416,7 @@ void ApplyHighlight(TfrMemoView& memo) {
     if (rtl::Trim(memo.HighlightCondition).empty()) return;
     try {
         if (!frCalculate(memo.HighlightCondition).AsCondition()) return;
-    } catch (const std::exception&) {
+    } catch (const EfrError&) {
         return; // a condition that cannot be evaluated does not highlight
     }
     frSetFontStyle(memo.Font, memo.HighlightStyle);

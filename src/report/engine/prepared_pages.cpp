@@ -4,6 +4,7 @@
 #include "platform/gdi/recording_canvas.h"
 #include "platform/print/paper_sizes.h"
 #include "platform/print/system_printer.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/sysutils.h"
 #include "report/core/process_state.h"
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <new>
 
 namespace {
 
@@ -97,9 +97,8 @@ void CheckPageStream(rtl::TMemoryStream& stream, int pageNumber) {
         throw;
     } catch (const EClassNotFound&) {
         throw EPreparedFileError(NonPluggedComponentsMessage(className + "\r"));
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception& e) {
+    } catch (const EfrError& e) {
+        // A record its object refuses (a bad value, a short stream).
         Damaged(PageText(pageNumber) + ": " + e.what());
     }
 }
@@ -223,7 +222,7 @@ void ApplyPaper(PreparedPageInfo& page) {
     try {
         printer.SetPaper(page.PaperSize, page.PaperWidth, page.PaperHeight, page.Orientation,
                          defaultBin ? print::kDefaultBin : page.Bin, false);
-    } catch (const std::exception&) {
+    } catch (const EfrError&) {
         // A paper the printer refuses is taken as a custom size.
         printer.SetPaper(print::kCustomPaper, page.PaperWidth, page.PaperHeight, page.Orientation,
                          print::kDefaultBin, false);
@@ -628,14 +627,14 @@ void TfrEMFPages::ReadPreparedFile(rtl::TStream& stream) {
 
 void TfrReport::LoadPreparedFile(const std::string& fileName) {
     rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-    const uint8_t generator = GeneratorVersion;
-    GeneratorVersion = 88; // what a file without one leaves
-    try {
+    uint8_t generator = 0;
+    {
+        // A file that cannot be read leaves the version as it was.
+        rtl::ScopedRestore<uint8_t> keep(GeneratorVersion, 88); // what a file without one leaves
         PreparedPages->ReadPreparedFile(file);
-    } catch (...) {
-        GeneratorVersion = generator;
-        throw;
+        generator = GeneratorVersion;
     }
+    GeneratorVersion = generator;
     // The pages no longer belong to the template: its description goes, and
     // they cannot be built again.
     InfoComment.clear();
@@ -688,6 +687,7 @@ void TfrReport::EditPreparedPage(int pageIndex) {
                 PreparedPages->StorePageObjects(pageIndex);
         }
     } catch (...) {
+        // Whatever failed, the page and the template come back; the error goes on.
         takeLivePageBack();
         restoreTemplate();
         throw;

@@ -16,6 +16,7 @@
 #include "report/model/sub_report_view.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace {
@@ -127,7 +128,7 @@ void TfrPageRuntime::InitPage() {
                 ModalResult = 0;
                 try {
                     result = show(Page);
-                } catch (const std::exception& e) {
+                } catch (const EfrError& e) {
                     Build.ReportBuildError(e.what());
                 }
                 if (result == mrCancel) Build.DialogCancelled = true;
@@ -434,8 +435,9 @@ void TfrPageRuntime::PrepareAggregatesAndFields() {
                     v->BoundFieldName = field;
                 }
             }
-        } catch (const std::exception&) {
-            // Not a field: the object evaluates its text when it prints.
+        } catch (const EfrError&) {
+            // Not a field (a name no data set has, a circular variable): the
+            // object evaluates its text when it prints, and reports it then.
         }
     }
     frEngine().CurrentBand = nullptr;
@@ -443,7 +445,7 @@ void TfrPageRuntime::PrepareAggregatesAndFields() {
     // 2. Totals live in the data bands.
     try {
         RegisterBandAggregates(*this);
-    } catch (const std::exception& e) {
+    } catch (const EfrError& e) {
         Build.ReportBuildError(e.what());
     }
 }
@@ -454,6 +456,7 @@ bool TfrPageRuntime::ReplayRecording() {
         if (Build.Terminated()) return false;
         const TfrRecordEntry entry = Recording[static_cast<size_t>(ReplayIndex)];
         TfrBand* band = entry.Band;
+        assert(band != nullptr);
         switch (entry.Kind) {
         case TfrRecordKind::PrintBand:
             if (!SuspendedBand) {
@@ -515,7 +518,10 @@ void TfrPageRuntime::BuildPage() {
     TfrEngineState& engine = frEngine();
     TfrEMFPages& sheets = *report.PreparedPages;
     MakeCurrent();
+    // InitPage made a band of every type; the loops below rely on it.
+    assert(Initialised);
     TfrBand* master = RunBand(btMasterData);
+    assert(master != nullptr);
 
     // 1.-2. A page without records prints nothing.
     if (!report.PrintIfEmpty) {
@@ -524,8 +530,8 @@ void TfrPageRuntime::BuildPage() {
             try {
                 master->Data->First();
                 empty = master->Data->Eof();
-            } catch (const std::exception&) {
-                empty = true;
+            } catch (const EfrError&) {
+                empty = true; // a data set that cannot be read has no records to print
             }
         }
         if (empty) {
@@ -675,7 +681,7 @@ void TfrPageRuntime::RunDataLevel(int level) {
                     const rtl::TVariant now = g->EvaluateGroupCondition();
                     try {
                         changed = now != g->GroupValue;
-                    } catch (const std::exception&) {
+                    } catch (const EfrError&) {
                         changed = true; // values that no longer compare
                     }
                 }
@@ -685,7 +691,9 @@ void TfrPageRuntime::RunDataLevel(int level) {
                     try {
                         data->Prior(); // the footers show the group's last record
                         steppedBack = true;
-                    } catch (const std::exception&) {
+                    } catch (const EfrError&) {
+                        // A data set that cannot step back: the footers
+                        // show the record that changed the group.
                     }
                 }
                 for (TfrBand* h = band->LastGroupHeader; h && h != g; h = h->PrevGroupHeader) {
@@ -942,6 +950,7 @@ bool TfrReportBuild::Run() {
         RunPasses();
         if (report.OnEndDoc) report.OnEndDoc();
     } catch (...) {
+        // Whatever ended the build, the template comes back; the error goes on.
         report.PreparedPages->Clear();
         reload();
         throw;

@@ -1,6 +1,7 @@
 #include "report/engine/report_values.h"
 
 #include "platform/rtl/dateutils.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/float_format.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/scoped_restore.h"
@@ -198,13 +199,13 @@ std::string NumberText(double x, int index, int decimals, const std::string& for
     case kCustomFormatIndex:
         return rtl::FormatFloat(formatText, x);
     default:
-        throw std::invalid_argument("format index");
+        throw EfrError("format index");
     }
 }
 
 std::string DateTimeText(double t, int category, int index, const std::string& formatText) {
     if (index == kCustomFormatIndex) return rtl::FormatDateTime(formatText, t);
-    if (index < 0 || index > 3) throw std::invalid_argument("format index");
+    if (index < 0 || index > 3) throw EfrError("format index");
     const TfrGlobals& g = frGlobals();
     const auto slot = static_cast<std::size_t>(index);
     return rtl::FormatDateTime(category == fcDate ? g.DateFormats[slot] : g.TimeFormats[slot], t);
@@ -217,7 +218,7 @@ std::string BooleanText(const TVariant& value, int index, const std::string& for
     else if (index == kCustomFormatIndex)
         pattern = formatText;
     else
-        throw std::invalid_argument("format index");
+        throw EfrError("format index");
     // "false;true": without a semicolon the whole text is the true text.
     const int semicolon = rtl::Pos(";", pattern);
     return value.AsInteger() != 0
@@ -391,7 +392,7 @@ std::string GetFormattedValue(const std::string& expression) {
     if (memo && (memo->Flags & flHideZeros) && !g.CurrentValue.IsString()) {
         try {
             if (g.CurrentValue == TVariant(0)) g.CurrentValue = TVariant(std::string());
-        } catch (const std::exception&) {
+        } catch (const EfrError&) {
             // A value that cannot be compared with 0 is shown as it is.
         }
     }
@@ -429,7 +430,9 @@ std::string FormatValue(const TVariant& value, int32_t formatCode, const std::st
         default:
             return value.AsString();
         }
-    } catch (const std::exception&) {
+    } catch (const EfrError&) {
+        // Formatting never fails a memo: a value its format refuses, or a
+        // format code naming no format, shows as plain text.
         return value.AsString();
     }
 }

@@ -113,7 +113,7 @@ void TfrBand::ReleaseDataSets() {
     if (Data && walking_) {
         try {
             Data->EndWalk();
-        } catch (const std::exception&) {
+        } catch (const EfrError&) {
             // A data set whose rows went away has nothing left to give back.
         }
     }
@@ -123,7 +123,8 @@ void TfrBand::ReleaseDataSets() {
     if (CrossDataSet) {
         try {
             CrossDataSet->EndWalk();
-        } catch (const std::exception&) {
+        } catch (const EfrError&) {
+            // As above: nothing left to give back.
         }
     }
     CrossDataSet = nullptr;
@@ -486,7 +487,7 @@ void TfrBand::OutputObject(TfrView& object) {
             const auto& run = frEngineHooks().RunScript;
             if (run && object.BeforePrintScript.Count() > 0) run(object, object.BeforePrintScript);
         }
-    } catch (const std::exception& e) {
+    } catch (const EfrError& e) {
         page.Build.ReportBuildError(e.what());
     }
 }
@@ -937,7 +938,7 @@ void TfrBand::DrawCrossCell(TfrBand& cross, int x) {
             v->Left += x;
             v->Top += BandTop;
             v->OutputToPage(stream);
-        } catch (const std::exception& e) {
+        } catch (const EfrError& e) {
             page.Build.ReportBuildError(e.what());
             return;
         }

@@ -1,6 +1,7 @@
 #include "report/model/page.h"
 
 #include "platform/print/paper_sizes.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/sysutils.h"
 #include "report/model/band_view.h"
 #include "report/model/popup_items.h"
@@ -52,7 +53,8 @@ void TfrPage::ChangePaper(int paperSize, int width, int height, int bin, int ori
     try {
         printer.SetPaper(paperSize, width, height, orientation, askedBin, false);
         printer.FillPageInfo(PrinterInfo);
-    } catch (const std::exception&) {
+    } catch (const EfrError&) {
+        // A paper the printer refuses is taken as a custom size.
         printer.SetPaper(print::kCustomPaper, width, height, orientation, print::kDefaultBin,
                          false);
         printer.FillPageInfo(PrinterInfo);

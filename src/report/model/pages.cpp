@@ -2,6 +2,7 @@
 #include "report/model/stream_versions.h"
 
 #include "platform/print/paper_sizes.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/sysutils.h"
 #include "report/core/resource_strings.h"
@@ -164,7 +165,7 @@ void TfrPages::ReadObjectRecord(rtl::TStream& stream, uint8_t kind,
         // Each missing class is named once, however many records use it.
         if (std::find(missing.begin(), missing.end(), className) == missing.end())
             missing.push_back(className);
-    } catch (const std::exception&) {
+    } catch (const EfrError&) {
         // A registered kind that cannot be made: its record is skipped.
     }
     if (made && pageIndex >= Count()) made.reset();
@@ -186,8 +187,9 @@ void TfrPages::ReadObjectRecord(rtl::TStream& stream, uint8_t kind,
     } catch (const rtl::EReadError&) {
         // Without an end position a short record is a short stream.
         if (end < 0) throw;
-    } catch (const std::exception&) {
-        // The object keeps what was read; reading goes on after the record.
+    } catch (const EfrError&) {
+        // A value the object refused (a bad property, a bad number): it
+        // keeps what was read, and reading goes on after the record.
     }
     if (end >= 0) stream.SetPosition(end);
 }

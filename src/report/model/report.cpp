@@ -1,6 +1,7 @@
 #include "report/model/report.h"
 #include "report/model/stream_versions.h"
 
+#include "platform/rtl/errors.h"
 #include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/text/cp936.h"
@@ -224,7 +225,7 @@ void TfrReport::SaveTemplateStream(rtl::TStream& stream) {
     SetCurReport(this);
     if (XmlExport) {
         if (!DesignerEditorHooks().WriteXmlTemplate)
-            throw std::runtime_error("No XML template writer is installed");
+            throw EfrError("No XML template writer is installed");
         DesignerEditorHooks().WriteXmlTemplate(*this, stream);
         return;
     }
@@ -296,7 +297,7 @@ void TfrReport::SelectReportPrinter(const std::string& printerName) {
         if (index >= 0) {
             try {
                 printer.SelectPrinter(index);
-            } catch (const std::exception&) {
+            } catch (const EfrError&) {
                 // A printer that went away keeps the current one.
             }
         }
@@ -318,13 +319,16 @@ bool TfrReport::ChangePrinter(int oldIndex, int newIndex) {
         printer.SelectPrinter(newIndex);
         reapply();
         return true;
-    } catch (const std::exception&) {
+    } catch (const EfrError&) {
+        // The printer or its papers refused: the operator hears of it and
+        // the previous printer comes back.
         if (frGuiHooks().ShowError)
             frGuiHooks().ShowError(LoadResourceString(frsPrinterError),
                                    LoadResourceString(frsErrorCaption));
         try {
             printer.SelectPrinter(oldIndex);
-        } catch (const std::exception&) {
+        } catch (const EfrError&) {
+            // Gone as well: the virtual printer is always there.
             printer.SelectPrinter(printer.VirtualPrinterIndex);
         }
         reapply();

@@ -75,8 +75,8 @@ public:
     // Writes "<name>.fr3" (the extension replaced) completely or not at
     // all: on a failure the file is as it was. rtl::EStreamError on a write
     // failure, what the writer raises (EInvalidCast for a data band naming
-    // a component that is no report data set), std::runtime_error when no
-    // XML writer is installed.
+    // a component that is no report data set), EfrError when no XML writer
+    // is installed.
     void ExportXmlTemplateFile(const std::string& fileName);
     // Never throws for what the stream holds: the result says what became of
     // it. Failures that are not the stream's (no memory, a missing engine

@@ -1,6 +1,7 @@
 #include "report/output/preview_form.h"
 
 #include "platform/gdi/recording_canvas.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/settings/settings_store.h"
@@ -898,8 +899,8 @@ bool TfrPreviewForm::HitTestAt(int x, int y, bool click) {
                 if (const auto address = frSafeLinkTarget(target)) OpenAddress(outer, *address);
             });
         hit = Pages->HitTest(index, point, click, link, cursor);
-    } catch (const std::exception& error) {
-        if (click) ShowError(error);
+    } catch (const EfrError& error) {
+        if (click) ShowError(error.what());
         return false;
     }
 
@@ -965,7 +966,7 @@ void TfrPreviewForm::FindNext() {
                         break;
                     }
                 }
-            } catch (const std::exception&) {
+            } catch (const EfrError&) {
                 // A page that cannot be drawn has nothing to find.
             }
             if (bounds) {
@@ -1065,8 +1066,8 @@ void TfrPreviewForm::LoadBtnClick() {
     // leaves the pages shown as they are.
     try {
         Report->LoadPreparedFile(text::QStringToCp936(*path));
-    } catch (const std::exception& error) {
-        ShowError(error);
+    } catch (const EfrError& error) {
+        ShowError(error.what());
         return;
     }
     Connect(*Report);
@@ -1083,11 +1084,11 @@ void TfrPreviewForm::SaveBtnClick() {
         PagesLent lent(*this);
         try {
             Report->SavePreparedFile(text::QStringToCp936(WithFrpExtension(*path)));
-        } catch (const std::exception& error) {
+        } catch (const EfrError& error) {
             failure = error.what();
         }
     }
-    if (failure) ShowError(std::runtime_error(*failure));
+    if (failure) ShowError(*failure);
 }
 
 void TfrPreviewForm::PrintBtnClick() {
@@ -1103,13 +1104,13 @@ void TfrPreviewForm::PrintBtnClick() {
         PagesLent lent(*this);
         try {
             print(*Report);
-        } catch (const std::exception& error) {
+        } catch (const EfrError& error) {
             failure = error.what();
         }
     }
     if (Pages.get() != before) ForgetMatch(); // rebuilt for another printer
     ResetView(false);
-    if (failure) ShowError(std::runtime_error(*failure));
+    if (failure) ShowError(*failure);
 }
 
 void TfrPreviewForm::PageSetupBtnClick() {
@@ -1122,13 +1123,13 @@ void TfrPreviewForm::PageSetupBtnClick() {
         PagesLent lent(*this);
         try {
             rebuilt = pageSetup(*Report);
-        } catch (const std::exception& error) {
+        } catch (const EfrError& error) {
             failure = error.what();
         }
     }
     if (rebuilt) ForgetMatch();
     ResetView(rebuilt);
-    if (failure) ShowError(std::runtime_error(*failure));
+    if (failure) ShowError(*failure);
 }
 
 void TfrPreviewForm::EditPageClick() {
@@ -1138,13 +1139,13 @@ void TfrPreviewForm::EditPageClick() {
         PagesLent lent(*this);
         try {
             Report->EditPreparedPage(CurrentPage - 1);
-        } catch (const std::exception& error) {
+        } catch (const EfrError& error) {
             failure = error.what();
         }
     }
     ForgetMatch();
     ResetView(false);
-    if (failure) ShowError(std::runtime_error(*failure));
+    if (failure) ShowError(*failure);
 }
 
 void TfrPreviewForm::AddPageClick() {
@@ -1334,8 +1335,8 @@ void TfrPreviewForm::PlaceBottomPanel() {
     HScrollBar->setGeometry(kBarLeft, 0, std::max(right - kBarLeft, 0), height);
 }
 
-void TfrPreviewForm::ShowError(const std::exception& error) {
-    ui::ShowMessage(this, ui::MsgKind::Error, text::Cp936ToQString(error.what()),
+void TfrPreviewForm::ShowError(const std::string& message) {
+    ui::ShowMessage(this, ui::MsgKind::Error, text::Cp936ToQString(message),
                     Resource(frsErrorBoxCaption));
 }
 

@@ -177,7 +177,7 @@ private:
     void ReleaseLivePages();
     void ForgetMatch();
     void PlaceBottomPanel();
-    void ShowError(const std::exception& error);
+    void ShowError(const std::string& message);
     void ShowZoomMenu(const QPoint& globalPos, bool withPageItems);
 
     QVBoxLayout* outerLayout_ = nullptr;

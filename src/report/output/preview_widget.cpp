@@ -1,6 +1,7 @@
 #include "report/output/preview_widget.h"
 
 #include "platform/gdi/qpainter_canvas.h"
+#include "platform/rtl/errors.h"
 #include "report/engine/prepared_pages.h"
 #include "report/output/preview_form.h"
 
@@ -74,7 +75,7 @@ void TfrPBox::paintEvent(QPaintEvent* event) {
             pages->DrawPage(i, canvas,
                             visible ? form.PageContentRect(i, form.PageRectOnBox(i), form.Scale)
                                     : gdi::TRect{});
-        } catch (const std::exception&) {
+        } catch (const EfrError&) {
             // A page whose objects cannot be painted stays blank; the others
             // still show.
         }

@@ -1,5 +1,6 @@
 #include "report/output/print_form.h"
 
+#include "platform/rtl/errors.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/text/cp936.h"
 #include "platform/ui/dialogs.h"
@@ -270,7 +271,7 @@ void TfrPrintForm::CB1Click(int index) {
     // The lists agree index for index: only this program's printer changes.
     try {
         ReportPrinter().SelectPrinter(index);
-    } catch (const std::exception& e) {
+    } catch (const EfrError& e) {
         ShowErrorBox(e.what());
     }
 }
@@ -313,7 +314,7 @@ void TfrPrintForm::done(int result) {
         if (printer.PrinterIndex != oldIndex_) {
             try {
                 printer.SelectPrinter(oldIndex_);
-            } catch (const std::exception&) {
+            } catch (const EfrError&) {
                 // The previous printer has gone: the one chosen stays.
             }
         }
@@ -371,7 +372,7 @@ bool ExecutePrintForm(TfrReport& report, int currentPage,
             return PrintBuiltReportToPdf(report, *file, pages, copies, parity, collate);
         }
         return PrintBuiltReport(report, pages, copies, parity, collate);
-    } catch (const std::exception& e) {
+    } catch (const EfrError& e) {
         // The operator sees why; nothing was printed or the unfinished job
         // was dropped.
         ShowErrorBox(e.what());

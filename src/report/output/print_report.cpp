@@ -2,6 +2,7 @@
 
 #include "platform/gdi/qpainter_canvas.h"
 #include "platform/print/system_printer.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/text/cp936.h"
@@ -131,7 +132,7 @@ TfrPrintRun::~TfrPrintRun() {
     if (state_->toFile) system.AbortOutputFile();
     try {
         SetCopies(1);
-    } catch (...) {
+    } catch (const EfrError&) {
         // Nothing to undo on a printer that went away.
     }
 }

@@ -71,6 +71,7 @@ void TfrProgressForm::RunAction() {
     try {
         if (action) action(*this);
     } catch (...) {
+        // Carried out of the window's loop and raised again once it is down.
         failure_ = std::current_exception();
     }
     if (modalResult_ == 0) modalResult_ = Report && Report->CancelRequested ? mrCancel : mrOk;

@@ -118,7 +118,7 @@ public:
     // Data-set fields ("Cust.Name"); everything else is the value side's.
     void Resolve(const std::string& name, rtl::TVariant& value) {
         const std::string upper = Upper(name);
-        if (upper == "BAD") throw std::runtime_error("no value for BAD");
+        if (upper == "BAD") throw EfrError("no value for BAD");
         const size_t dot = upper.find('.');
         if (dot == std::string::npos) return;
         const auto it = data.find(upper.substr(0, dot));

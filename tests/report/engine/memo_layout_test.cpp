@@ -541,7 +541,7 @@ TEST_F(MemoOutputTest, HighlightChangesFontAndFillOfTheRecordOnly) {
     bool fail = false;
     frEngineHooks().Calculate = [&](const std::string& e) -> TVariant {
         EXPECT_EQ(e, "[Amount] > 100");
-        if (fail) throw std::runtime_error("bad condition");
+        if (fail) throw EfrError("bad condition");
         return condition;
     };
     auto memo = SongMemo(0, 0, 200, 40);

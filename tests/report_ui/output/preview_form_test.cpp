@@ -661,7 +661,7 @@ TEST_F(Preview, PrintingAndEditingGetThePagesAndGiveThemBack) {
         pagesSeen = r.PreparedPages->Count();
         // What the print dialog's "current page" choice reads.
         currentPageSeen = shown->window()->property("CurrentPage").toInt();
-        throw std::runtime_error("out of paper");
+        throw EfrError("out of paper");
     };
     TfrPreviewForm form;
     shown = &form;
