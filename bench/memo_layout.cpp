@@ -59,7 +59,7 @@ std::string Paragraph(int characters) {
     for (int i = 0; count < characters; ++i) {
         const std::string& piece = pieces[i % 6];
         for (std::size_t pos = 0; pos < piece.size() && count < characters; ++count) {
-            const std::size_t len = gdi::CharLength(piece, pos);
+            const std::size_t len = text::CharLength(piece, pos);
             text.append(piece, pos, len);
             pos += len;
         }
@@ -145,7 +145,7 @@ void ParagraphByPrefixes(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t start = 0;
         for (std::size_t pos = 0; pos < text.size();) {
-            const std::size_t len = gdi::CharLength(text, pos);
+            const std::size_t len = text::CharLength(text, pos);
             if (pos > start &&
                 canvas.TextWidth(std::string_view(text).substr(start, pos + len - start)) > width) {
                 ++lines;

@@ -2,13 +2,13 @@
 
 #include "platform/db/database_error.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/text/cp936.h"
+#include "platform/text/char_class.h"
 
 namespace db {
 namespace {
 
 std::size_t UnitLength(std::string_view s, std::size_t i) {
-    return text::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+    return text::CharLength(s, i);
 }
 
 bool IsNameByte(unsigned char c) {

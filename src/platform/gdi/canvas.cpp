@@ -1,7 +1,7 @@
 #include "platform/gdi/canvas.h"
 
 #include "platform/gdi/metafile.h"
-#include "platform/text/cp936.h"
+#include "platform/text/char_class.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,12 +199,8 @@ TSize Canvas::MultiLineTextExtent(std::string_view text) {
     int lines = 0;
     while (true) {
         std::size_t end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
-            end +=
-                (text::IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size())
-                    ? 2
-                    : 1;
-        }
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            end = text::NextChar(text, end);
         result.cx = std::max(result.cx, TextWidth(text.substr(start, end - start)));
         ++lines;
         if (end >= text.size()) break;

@@ -415,7 +415,7 @@ int MeasuredFont::AdvanceLocked(unsigned code) const {
 
 int MeasuredFont::CharAdvance(std::string_view text, std::size_t pos) const {
     if (pos >= text.size()) return 0;
-    const std::size_t len = CharLength(text, pos);
+    const std::size_t len = text::CharLength(text, pos);
     const unsigned code = CodeAt(text, pos, len);
     if (fixedPitch_) return len == 2 ? options_.Em : (options_.Em + 1) / 2;
     std::lock_guard lock(mutex_);
@@ -434,7 +434,7 @@ void MeasuredFont::Layout(std::string_view text, const TextSpacing& spacing, int
     if (!fixedPitch_) lock.lock();
     const int half = (options_.Em + 1) / 2;
     for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t len = CharLength(text, pos);
+        const std::size_t len = text::CharLength(text, pos);
         run.Offsets.push_back(static_cast<std::uint32_t>(pos));
         run.Positions.push_back(ClampToInt(MulDiv64(logical, dpi, kMeasureDpi) + extras));
         if (fixedPitch_) {
@@ -463,7 +463,7 @@ int MeasuredFont::Width(std::string_view text, const TextSpacing& spacing, int d
     std::unique_lock lock(mutex_, std::defer_lock);
     if (!fixedPitch_) lock.lock();
     for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t len = CharLength(text, pos);
+        const std::size_t len = text::CharLength(text, pos);
         if (fixedPitch_) {
             logical += len == 2 ? options_.Em : (options_.Em + 1) / 2;
         } else {
@@ -497,7 +497,7 @@ PlacedGlyphs MeasuredFont::Glyphs(std::string_view text, const TextRun& run, dou
     std::vector<unsigned> codes(n);
     std::vector<std::size_t> lengths(n);
     for (std::size_t i = 0; i < n; ++i) {
-        lengths[i] = CharLength(text, run.Offsets[i]);
+        lengths[i] = text::CharLength(text, run.Offsets[i]);
         codes[i] = CodeAt(text, run.Offsets[i], lengths[i]);
     }
     // Cell starts, in the order the characters are shown.

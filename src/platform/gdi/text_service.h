@@ -32,6 +32,7 @@
 // each call takes a lock once.
 
 #include "platform/gdi/font.h"
+#include "platform/text/char_class.h"
 
 #include <QGlyphRun>
 #include <QRawFont>
@@ -79,13 +80,6 @@ struct TextRun {
         Width = 0;
     }
 };
-
-// Splits CP936 bytes into characters: a lead byte takes the byte after it.
-// Returns the byte length (1 or 2) of the character starting at `pos`.
-inline std::size_t CharLength(std::string_view text, std::size_t pos) {
-    const unsigned char c = static_cast<unsigned char>(text[pos]);
-    return (c >= 0x81 && c <= 0xFE && pos + 1 < text.size()) ? 2 : 1;
-}
 
 // Visual order of a line read right to left (ETO_RTLREADING): the indexes of
 // `chars` from left to right, and for each character whether it is shown

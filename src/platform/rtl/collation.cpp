@@ -1,5 +1,6 @@
 #include "platform/rtl/collation.h"
 
+#include "platform/text/char_class.h"
 #include "platform/text/cp936.h"
 
 #include <QChar>
@@ -108,7 +109,7 @@ const std::vector<uint32_t>& Ranks() {
 // Rank of the character starting at s[i]; advances i past it.
 uint32_t NextRank(const std::vector<uint32_t>& ranks, std::string_view s, size_t& i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (text::IsLeadByte(c) && i + 1 < s.size()) {
+    if (text::IsDoubleByteAt(s, i)) {
         const unsigned char t = static_cast<unsigned char>(s[i + 1]);
         i += 2;
         return ranks[DoubleIndex(c, t)];

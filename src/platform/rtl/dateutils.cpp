@@ -2,7 +2,7 @@
 
 #include "platform/rtl/locale.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/text/cp936.h"
+#include "platform/text/char_class.h"
 
 #include <QDate>
 
@@ -164,8 +164,8 @@ public:
         };
         while (i < n) {
             const unsigned char c = static_cast<unsigned char>(pattern[i]);
-            if (text::IsLeadByte(c)) {
-                out_.append(pattern.substr(i, std::min<size_t>(2, n - i)));
+            if (text::IsDoubleByteAt(pattern, i)) {
+                out_.append(pattern.substr(i, 2));
                 i += 2;
                 continue;
             }
@@ -249,8 +249,7 @@ public:
             case '"': {
                 const char quote = pattern[i++];
                 const size_t start = i;
-                while (i < n && pattern[i] != quote)
-                    i += text::IsLeadByte(static_cast<unsigned char>(pattern[i])) ? 2 : 1;
+                while (i < n && pattern[i] != quote) i = text::NextChar(pattern, i);
                 i = std::min(i, n);
                 out_.append(pattern.substr(start, i - start));
                 if (i < n) ++i;
@@ -278,7 +277,7 @@ private:
         bool quoted = false;
         for (; i < p.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(p[i]);
-            if (text::IsLeadByte(c)) {
+            if (text::IsDoubleByteAt(p, i)) {
                 ++i;
                 continue;
             }

@@ -1,7 +1,7 @@
 #include "platform/rtl/edit_mask.h"
 
 #include "platform/rtl/locale.h"
-#include "platform/text/cp936.h"
+#include "platform/text/char_class.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,7 +11,7 @@ namespace {
 
 // Length in bytes of the character starting at i.
 size_t CharLen(std::string_view s, size_t i) {
-    return text::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+    return text::CharLength(s, i);
 }
 
 std::vector<std::string_view> SplitChars(std::string_view s) {

@@ -1,7 +1,7 @@
 #include "platform/rtl/float_format.h"
 
 #include "platform/rtl/locale.h"
-#include "platform/text/cp936.h"
+#include "platform/text/char_class.h"
 
 #include <algorithm>
 #include <charconv>
@@ -210,14 +210,12 @@ std::vector<Section> ParsePattern(std::string_view p) {
             continue;
         }
         sections.back().empty = false;
-        if (text::IsLeadByte(static_cast<unsigned char>(c))) {
-            const size_t n = std::min<size_t>(2, p.size() - i);
-            literal(p.substr(i, n));
-            i += n;
+        if (text::IsDoubleByteAt(p, i)) {
+            literal(p.substr(i, 2));
+            i += 2;
         } else if (IsQuote(c)) {
             size_t j = i + 1;
-            while (j < p.size() && p[j] != c)
-                j += text::IsLeadByte(static_cast<unsigned char>(p[j])) ? 2 : 1;
+            while (j < p.size() && p[j] != c) j = text::NextChar(p, j);
             j = std::min(j, p.size());
             if (j > i + 1) literal(p.substr(i + 1, j - i - 1));
             i = j + 1;

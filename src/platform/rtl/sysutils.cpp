@@ -2,7 +2,7 @@
 
 #include "platform/rtl/float_format.h"
 #include "platform/rtl/locale.h"
-#include "platform/text/cp936.h"
+#include "platform/text/char_class.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,7 +20,7 @@ template <class Fold> std::string FoldCase(std::string_view s, Fold fold) {
     std::string r(s);
     for (size_t i = 0; i < r.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(r[i]);
-        if (text::IsLeadByte(c)) {
+        if (text::IsDoubleByteAt(r, i)) {
             ++i; // the trail byte is never a letter
             continue;
         }

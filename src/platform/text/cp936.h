@@ -2,16 +2,13 @@
 // Conversion between the engine's single-byte code page (CP936, GBK) and the
 // Unicode forms used at the edges (Qt widgets, database values, file names).
 
+#include "platform/text/char_class.h"
+
 #include <QString>
 #include <string>
 #include <string_view>
 
 namespace text {
-
-// A CP936 lead byte starts a double-byte character.
-inline bool IsLeadByte(unsigned char c) {
-    return c >= 0x81 && c <= 0xFE;
-}
 
 // Characters CP936 cannot hold, and malformed UTF-8, become '?'.
 std::string Utf8ToCp936(std::string_view utf8);

@@ -1,5 +1,6 @@
 #include "report/core/resource_strings.h"
 
+#include "platform/text/char_class.h"
 #include "platform/text/cp936.h"
 
 #include <charconv>
@@ -699,9 +700,7 @@ std::string Clipped(std::string text) {
     if (text.size() <= kMaxTextBytes) return text;
     std::size_t end = 0;
     while (end < text.size()) {
-        const std::size_t width =
-            text::IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size() ? 2
-                                                                                             : 1;
+        const std::size_t width = text::CharLength(text, end);
         if (end + width > kMaxTextBytes) break;
         end += width;
     }

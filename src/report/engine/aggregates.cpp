@@ -2,7 +2,7 @@
 
 #include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/text/cp936.h"
+#include "platform/text/char_class.h"
 #include "report/core/process_state.h"
 #include "report/engine/globals.h"
 #include "report/engine/parser.h"
@@ -262,7 +262,7 @@ void TAggregateFunctionsSplitter::CollectMemoCalls(const rtl::TStringList& memo)
         while (i <= n) {
             const unsigned char c =
                 static_cast<unsigned char>(text[static_cast<std::size_t>(i - 1)]);
-            if (text::IsLeadByte(c) && i < n) {
+            if (text::IsDoubleByteAt(text, static_cast<std::size_t>(i - 1))) {
                 i += 2;
                 continue;
             }

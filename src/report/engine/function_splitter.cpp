@@ -1,6 +1,7 @@
 #include "report/engine/function_splitter.h"
 
 #include "platform/rtl/sysutils.h"
+#include "platform/text/char_class.h"
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
 #include "report/engine/parser.h"
@@ -10,21 +11,10 @@
 
 namespace {
 
+// What may follow a name that is neither a call nor a variable: CR, the
+// blank or an operator.
 bool SkippedAfterName(unsigned char c) {
-    switch (c) {
-    case 13:
-    case ' ':
-    case '*':
-    case '+':
-    case '-':
-    case '/':
-    case '<':
-    case '=':
-    case '>':
-        return true;
-    default:
-        return false;
-    }
+    return c == 13 || c == ' ' || text::IsOperatorChar(c);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "report/engine/interpreter.h"
 
 #include "platform/rtl/sysutils.h"
-#include "platform/text/cp936.h"
+#include "platform/text/char_class.h"
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
 #include "report/engine/function_splitter.h"
@@ -86,20 +86,10 @@ std::string MessageWith(int identifier, const std::string& argument) {
     return text;
 }
 
-bool IsDigit(unsigned char c) {
-    return c >= '0' && c <= '9';
-}
+using text::IsAsciiLetter;
+using text::IsDigit;
 
-// A lead byte and a trail byte (0x40-0xFE) are one character. A lead byte
-// before anything else (a line end, a quote) is left alone, so malformed
-// text never swallows the end of a line.
-bool DoubleByte(unsigned char lead, unsigned char trail) {
-    return text::IsLeadByte(lead) && trail >= 0x40 && trail <= 0xFE;
-}
-
-bool IsAsciiLetter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+constexpr std::string_view kEnd = "END";
 
 // ---------------------------------------------------------------------------
 // One compilation: the script text, the read position, the labels and the
@@ -147,16 +137,21 @@ private:
 
     // Text.
     unsigned char Ch(std::size_t p) const { return p < buf_.size() ? Byte(buf_, p) : 0; }
-    bool DoubleByteAt(std::size_t p) const { return DoubleByte(Ch(p), Ch(p + 1)); }
+    bool DoubleByteAt(std::size_t p) const { return text::IsDoubleByteAt(buf_, p); }
     void ReadText(const std::string& raw);
     void SkipBlanks() {
-        while (cur_ < buf_.size() && Byte(buf_, cur_) <= ' ') ++cur_;
+        while (cur_ < buf_.size() && text::IsBlank(Byte(buf_, cur_))) ++cur_;
     }
     // Whether the next word starts with `prefix`, or is exactly `word`
     // (letter case ignored); either marks the word as the last examined.
     bool NextStarts(std::string_view prefix);
     bool NextIs(std::string_view word);
-    bool NextIsEnd() { return NextIs("END") || NextIs("END;"); }
+    bool NextIsEnd() { return NextIs(kEnd) || NextIs("END;"); }
+    // The same, stepping over what matched when it did.
+    bool AcceptPrefix(std::string_view prefix);
+    bool AcceptWord(std::string_view word);
+    // END, also written "END;": the ";" is left to the enclosing block.
+    bool AcceptEnd();
     bool StartsName(std::size_t p) const {
         const unsigned char c = Ch(p);
         return IsAsciiLetter(c) || c == '_' || DoubleByteAt(p);
@@ -260,7 +255,7 @@ void ScriptCompiler::ReadText(const std::string& raw) {
     std::size_t i = 0;
     while (i < n) {
         const unsigned char c = Byte(raw, i);
-        if (i + 1 < n && DoubleByte(c, Byte(raw, i + 1))) {
+        if (text::IsDoubleByteAt(raw, i)) {
             buf_.append(raw, i, 2);
             i += 2;
             continue;
@@ -274,8 +269,7 @@ void ScriptCompiler::ReadText(const std::string& raw) {
         } else if (c == '{' || (c == '/' && i + 1 < n && raw[i + 1] == '/')) {
             const char close = c == '{' ? '}' : '\r';
             std::size_t end = i + 1;
-            while (end < n && raw[end] != close)
-                end += end + 1 < n && DoubleByte(Byte(raw, end), Byte(raw, end + 1)) ? 2 : 1;
+            while (end < n && raw[end] != close) end = text::NextChar(raw, end);
             end = end < n ? end + 1 : n; // the closing character belongs to the comment
             comments_.push_back({buf_.size(), end - i - 1});
             buf_.push_back(' ');
@@ -299,7 +293,25 @@ bool ScriptCompiler::NextStarts(std::string_view prefix) {
 }
 
 bool ScriptCompiler::NextIs(std::string_view word) {
-    return NextStarts(word) && Ch(cur_ + word.size()) <= ' ';
+    return NextStarts(word) && text::IsBlank(Ch(cur_ + word.size()));
+}
+
+bool ScriptCompiler::AcceptPrefix(std::string_view prefix) {
+    if (!NextStarts(prefix)) return false;
+    cur_ += prefix.size();
+    return true;
+}
+
+bool ScriptCompiler::AcceptWord(std::string_view word) {
+    if (!NextIs(word)) return false;
+    cur_ += word.size();
+    return true;
+}
+
+bool ScriptCompiler::AcceptEnd() {
+    if (!NextIsEnd()) return false;
+    cur_ += kEnd.size();
+    return true;
 }
 
 std::size_t ScriptCompiler::NameEndAt(std::size_t p, bool quoted) const {
@@ -312,7 +324,7 @@ std::size_t ScriptCompiler::NameEndAt(std::size_t p, bool quoted) const {
         } else if (quoted && c == '"') {
             ++p;
             while (p < buf_.size() && Ch(p) != '"' && Ch(p) != '\r' && Ch(p) != '\n')
-                p += DoubleByteAt(p) ? 2 : 1;
+                p = text::NextChar(buf_, p);
             if (Ch(p) == '"') ++p;
         } else {
             break;
@@ -461,23 +473,17 @@ void ScriptCompiler::Statement() {
         if (error_) return;
         cur_ = p + 1;
     }
-    if (NextIs("BEGIN")) {
-        cur_ += 5;
+    if (AcceptWord("BEGIN")) {
         Block();
-    } else if (NextIs("IF")) {
-        cur_ += 2;
+    } else if (AcceptWord("IF")) {
         If();
-    } else if (NextIs("REPEAT")) {
-        cur_ += 6;
+    } else if (AcceptWord("REPEAT")) {
         Repeat();
-    } else if (NextIs("WHILE")) {
-        cur_ += 5;
+    } else if (AcceptWord("WHILE")) {
         While();
-    } else if (NextIs("FOR")) {
-        cur_ += 3;
+    } else if (AcceptWord("FOR")) {
         For();
-    } else if (NextIs("GOTO")) {
-        cur_ += 4;
+    } else if (AcceptWord("GOTO")) {
         Goto();
     } else if (cur_ >= buf_.size() || Ch(cur_) == ';' || NextIsEnd() || NextIs("UNTIL") ||
                NextIs("ELSE")) {
@@ -493,14 +499,8 @@ void ScriptCompiler::Block() {
     for (;;) {
         Statement();
         if (error_) return;
-        if (NextStarts(";")) {
-            ++cur_;
-            continue;
-        }
-        if (NextIsEnd()) {
-            cur_ += 3; // a ";" written right after END is left to the enclosing block
-            return;
-        }
+        if (AcceptPrefix(";")) continue;
+        if (AcceptEnd()) return;
         Error(frsNeedSemicolonOrEnd);
         return;
     }
@@ -510,16 +510,14 @@ void ScriptCompiler::If() {
     std::size_t at = 0;
     const std::string condition = ExpressionText(at);
     if (error_) return;
-    if (!NextIs("THEN")) {
+    if (!AcceptWord("THEN")) {
         Error(frsNeedThen);
         return;
     }
-    cur_ += 4;
     const int test = Emit(JumpLine(kConditionalJump, kNoTarget) + condition, at);
     Statement();
     if (error_) return;
-    if (NextIs("ELSE")) {
-        cur_ += 4;
+    if (AcceptWord("ELSE")) {
         const int skip = Emit(JumpLine(kJump, kNoTarget), at);
         JumpHere(test);
         Statement();
@@ -535,14 +533,8 @@ void ScriptCompiler::Repeat() {
     for (;;) {
         Statement();
         if (error_) return;
-        if (NextStarts(";")) {
-            ++cur_;
-            continue;
-        }
-        if (NextIs("UNTIL")) {
-            cur_ += 5;
-            break;
-        }
+        if (AcceptPrefix(";")) continue;
+        if (AcceptWord("UNTIL")) break;
         Error(frsNeedSemicolonOrUntil);
         return;
     }
@@ -557,11 +549,10 @@ void ScriptCompiler::While() {
     std::size_t at = 0;
     const std::string condition = ExpressionText(at);
     if (error_) return;
-    if (!NextIs("DO")) {
+    if (!AcceptWord("DO")) {
         Error(frsNeedDo);
         return;
     }
-    cur_ += 2;
     const int test = Emit(JumpLine(kConditionalJump, kNoTarget) + condition, at);
     Statement();
     if (error_) return;
@@ -583,19 +574,17 @@ void ScriptCompiler::For() {
     const std::size_t at = cur_;
     Assignment(variable, index, indexed);
     if (error_) return;
-    if (!NextIs("TO")) {
+    if (!AcceptWord("TO")) {
         Error(frsNeedTo);
         return;
     }
-    cur_ += 2;
     std::size_t limitAt = 0;
     const std::string limit = ExpressionText(limitAt);
     if (error_) return;
-    if (!NextIs("DO")) {
+    if (!AcceptWord("DO")) {
         Error(frsNeedDo);
         return;
     }
-    cur_ += 2;
     const std::string counter = indexed ? variable + "[" + index + "]" : variable;
     const int test = Emit(JumpLine(kConditionalJump, kNoTarget) + counter + "<=" + limit, at);
     Statement();
@@ -630,18 +619,16 @@ void ScriptCompiler::Assignment(std::string& variable, std::string& index, bool&
         std::size_t indexAt = 0;
         index = ExpressionText(indexAt);
         if (error_) return;
-        if (!NextStarts("]")) {
+        if (!AcceptPrefix("]")) {
             Error(frsNeedCloseBracket);
             return;
         }
-        ++cur_;
         indexed = true;
     }
-    if (!NextStarts(":=")) {
+    if (!AcceptPrefix(":=")) {
         Error(frsNeedAssignment);
         return;
     }
-    cur_ += 2;
     std::size_t valueAt = 0;
     const std::string value = ExpressionText(valueAt);
     if (error_) return;
@@ -691,13 +678,9 @@ void ScriptCompiler::Expression() {
     if (error_ || nesting.TooDeep()) return;
     Simple();
     if (error_) return;
-    if (NextStarts(">=") || NextStarts("<=") || NextStarts("<>")) {
-        cur_ += 2;
+    if (AcceptPrefix(">=") || AcceptPrefix("<=") || AcceptPrefix("<>") || AcceptPrefix("<") ||
+        AcceptPrefix("=") || AcceptPrefix(">"))
         Simple();
-    } else if (NextStarts("<") || NextStarts("=") || NextStarts(">")) {
-        cur_ += 1;
-        Simple();
-    }
 }
 
 // Operators of one class chain left to right; only where each operand ends
@@ -706,13 +689,7 @@ void ScriptCompiler::Simple() {
     for (;;) {
         Term();
         if (error_) return;
-        if (NextStarts("+") || NextStarts("-")) {
-            cur_ += 1;
-        } else if (NextStarts("OR")) {
-            cur_ += 2;
-        } else {
-            return;
-        }
+        if (!AcceptPrefix("+") && !AcceptPrefix("-") && !AcceptPrefix("OR")) return;
     }
 }
 
@@ -720,13 +697,9 @@ void ScriptCompiler::Term() {
     for (;;) {
         Factor();
         if (error_) return;
-        if (NextStarts("*") || NextStarts("/")) {
-            cur_ += 1;
-        } else if (NextStarts("AND") || NextStarts("MOD")) {
-            cur_ += 3;
-        } else {
+        if (!AcceptPrefix("*") && !AcceptPrefix("/") && !AcceptPrefix("AND") &&
+            !AcceptPrefix("MOD"))
             return;
-        }
     }
 }
 
@@ -742,11 +715,10 @@ void ScriptCompiler::Factor() {
         ++cur_;
         Expression();
         if (error_) return;
-        if (!NextStarts(")")) {
+        if (!AcceptPrefix(")")) {
             Error(frsNeedCloseParenthesis);
             return;
         }
-        ++cur_;
     } else if (c == '[') {
         // Brackets nest; brackets inside quoted text do not count.
         int start = static_cast<int>(cur_) + 1;
@@ -760,8 +732,7 @@ void ScriptCompiler::Factor() {
     } else if (c == '+' || c == '-') {
         ++cur_;
         Expression();
-    } else if (NextIs("NOT")) {
-        cur_ += 3;
+    } else if (AcceptWord("NOT")) {
         Expression();
     } else if (StartsName(cur_)) {
         cur_ = NameEndAt(cur_, true);
@@ -772,11 +743,10 @@ void ScriptCompiler::Factor() {
             ++cur_;
             Expression();
             if (error_) return;
-            if (!NextStarts("]")) {
+            if (!AcceptPrefix("]")) {
                 Error(frsNeedCloseBracket);
                 return;
             }
-            ++cur_;
         }
     } else if (IsDigit(c)) {
         while (IsDigit(Ch(cur_))) ++cur_;
@@ -793,19 +763,12 @@ void ScriptCompiler::Factor() {
 
 // After the "(" of a call: [ expression { "," expression } ] ")".
 void ScriptCompiler::CallArguments() {
-    if (NextStarts(")")) {
-        ++cur_;
-        return;
-    }
+    if (AcceptPrefix(")")) return;
     for (;;) {
         Expression();
         if (error_) return;
-        if (NextStarts(",")) {
-            ++cur_;
-        } else if (NextStarts(")")) {
-            ++cur_;
-            return;
-        } else {
+        if (AcceptPrefix(")")) return;
+        if (!AcceptPrefix(",")) {
             Error(frsNeedCommaOrParenthesis);
             return;
         }
@@ -844,22 +807,7 @@ bool IsOperatorWord(const std::string& upper) {
 }
 
 bool IsExpressionPunctuation(unsigned char c) {
-    switch (c) {
-    case '(':
-    case ')':
-    case '*':
-    case '+':
-    case '-':
-    case '/':
-    case '<':
-    case '=':
-    case '>':
-    case ']':
-    case ';':
-        return true;
-    default:
-        return false;
-    }
+    return c == '(' || c == ')' || c == ']' || c == ';' || text::IsOperatorChar(c);
 }
 
 void CollectNames(std::string_view text, rtl::TStringList& names, int depth) {

@@ -5,6 +5,7 @@
 #include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/text/char_class.h"
 #include "report/core/process_state.h"
 #include "report/model/band_view.h"
 #include "report/model/view_context.h"
@@ -69,7 +70,7 @@ bool StripMarker(std::string& line) {
 int CountBlanks(std::string_view line) {
     int blanks = 0;
     for (std::size_t pos = 0; pos < line.size();) {
-        const std::size_t len = gdi::CharLength(line, pos);
+        const std::size_t len = text::CharLength(line, pos);
         if (len == 1 && line[pos] == kBlank) ++blanks;
         pos += len;
     }
@@ -246,7 +247,7 @@ bool IsDelimiter(int c) {
 void SingleByteCodes(std::string_view text, std::vector<int>& codes) {
     codes.clear();
     for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t len = gdi::CharLength(text, pos);
+        const std::size_t len = text::CharLength(text, pos);
         codes.push_back(len == 1 ? static_cast<unsigned char>(text[pos]) : -1);
         pos += len;
     }

@@ -3,7 +3,7 @@
 #include "platform/rtl/dateutils.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/text/cp936.h"
+#include "platform/text/char_class.h"
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
 
@@ -28,9 +28,9 @@ unsigned char At(std::string_view s, int pos) {
     return static_cast<unsigned char>(s[static_cast<std::size_t>(pos - 1)]);
 }
 
-// A lead byte with its trail byte inside the text: the two are one character.
-bool DoubleByteAt(std::string_view s, int pos, int length) {
-    return text::IsLeadByte(At(s, pos)) && pos < length;
+// A double-byte character at a 1-based position.
+bool DoubleByteAt(std::string_view s, int pos) {
+    return text::IsDoubleByteAt(s, static_cast<std::size_t>(pos - 1));
 }
 
 std::string Slice(std::string_view s, int from, int count) {
@@ -39,24 +39,9 @@ std::string Slice(std::string_view s, int from, int count) {
         s.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(count)));
 }
 
+// Where an operand ends: CR, the blank, parentheses, an operator or a bracket.
 bool IsOperandDelimiter(unsigned char c) {
-    switch (c) {
-    case 13:
-    case ' ':
-    case '(':
-    case ')':
-    case '*':
-    case '+':
-    case '-':
-    case '/':
-    case '<':
-    case '=':
-    case '>':
-    case '[':
-        return true;
-    default:
-        return false;
-    }
+    return c == 13 || c == ' ' || c == '(' || c == ')' || c == '[' || text::IsOperatorChar(c);
 }
 
 bool StartsNumber(unsigned char c) {
@@ -153,7 +138,7 @@ std::string ExtractBracketed(std::string_view text, int& start, int& end) {
     int depth = 0;
     int i = start;
     while (i <= n) {
-        if (DoubleByteAt(text, i, n)) {
+        if (DoubleByteAt(text, i)) {
             i += 2;
             continue;
         }
@@ -183,7 +168,7 @@ std::string TfrParser::ReadOperand(std::string_view text, int& pos) {
     const int start = pos;
     bool oddQuotes = false;
     while (pos <= n) {
-        if (DoubleByteAt(text, pos, n)) {
+        if (DoubleByteAt(text, pos)) {
             pos += 2;
             continue;
         }
@@ -203,7 +188,7 @@ std::string TfrParser::ReadQuoted(std::string_view text, int& pos) {
     if (pos < 1 || pos > n) return {};
     const int start = pos++;
     while (pos <= n) {
-        if (DoubleByteAt(text, pos, n)) {
+        if (DoubleByteAt(text, pos)) {
             pos += 2;
             continue;
         }
@@ -236,7 +221,7 @@ void TfrParser::SplitArguments(std::string_view text, int& pos, std::string& fir
     std::size_t i = argStart;
     while (i < n) {
         const unsigned char c = static_cast<unsigned char>(d[i]);
-        if (text::IsLeadByte(c) && i + 1 < n) {
+        if (text::IsDoubleByteAt(text, i)) {
             i += 2;
             continue;
         }
@@ -321,7 +306,7 @@ std::string TfrParser::CompileToPostfix(std::string_view expression) const {
             continue;
         }
         if (c == ';') break;
-        if (c == '*' || c == '+' || c == '-' || c == '/' || c == '<' || c == '=' || c == '>') {
+        if (text::IsOperatorChar(c)) {
             char op = static_cast<char>(c);
             const unsigned char next = p < n ? At(text, p + 1) : 0;
             if (c == '<' && next == '>') {
@@ -349,7 +334,7 @@ std::string TfrParser::CompileToPostfix(std::string_view expression) const {
         std::string token;
         if (c == '%') {
             // '%' takes the next character whatever it is.
-            const int width = p + 1 <= n && DoubleByteAt(text, p + 1, n) ? 2 : 1;
+            const int width = p + 1 <= n && DoubleByteAt(text, p + 1) ? 2 : 1;
             token = Slice(text, p, p + width <= n ? 1 + width : n - p + 1);
             p += 1 + width;
         }

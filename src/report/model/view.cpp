@@ -3,7 +3,7 @@
 #include "platform/rtl/locale.h"
 #include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/text/cp936.h"
+#include "platform/text/char_class.h"
 #include "report/core/process_state.h"
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
@@ -399,7 +399,7 @@ void TfrView::ExpandTag(std::string& text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const unsigned char ch = static_cast<unsigned char>(text[i]);
-        if (text::IsLeadByte(ch) && i + 1 < text.size()) {
+        if (text::IsDoubleByteAt(text, i)) {
             i += 2;
             continue;
         }
@@ -413,7 +413,7 @@ void TfrView::ExpandTag(std::string& text) {
         bool quoted = false;
         while (j < text.size() && depth > 0) {
             const unsigned char c = static_cast<unsigned char>(text[j]);
-            if (text::IsLeadByte(c) && j + 1 < text.size()) {
+            if (text::IsDoubleByteAt(text, j)) {
                 j += 2;
                 continue;
             }

@@ -5,6 +5,7 @@
 #include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/settings/settings_store.h"
+#include "platform/text/char_class.h"
 #include "platform/text/cp936.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form_position.h"
@@ -356,7 +357,7 @@ bool frTextContains(std::string_view text, std::string_view needle) {
     if (needle.empty() || needle.size() > text.size()) return false;
     for (size_t i = 0; i + needle.size() <= text.size();) {
         if (text.compare(i, needle.size(), needle) == 0) return true;
-        i += text::IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        i = text::NextChar(text, i);
     }
     return false;
 }

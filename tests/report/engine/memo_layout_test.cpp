@@ -229,7 +229,7 @@ TEST_F(MemoLayoutTest, WrappingAnyTextEndsAndKeepsCharactersWhole) {
             if (!line.empty() && line.back() == frParagraphMarker) line.pop_back();
             int count = 0;
             for (std::size_t pos = 0; pos < line.size(); ++count) {
-                const std::size_t len = gdi::CharLength(line, pos);
+                const std::size_t len = text::CharLength(line, pos);
                 const std::string c = line.substr(pos, len);
                 pos += len;
                 if (c == " " || c == "\r" || c == "\n") continue;

@@ -132,6 +132,10 @@ TEST(Parser, ExpressionsGiveTheirValuesAndPostfixText) {
         {G("乕 + '!'"), TVariant(G("名乕!")), G("乕 '!' +")},
         {G("俛"), TVariant(G("名俛"))},
         {G("COPY('乚乕俛', 3, 2)"), TVariant(G("乕"))},
+        // A lead byte before a quote is no character with it: the quote
+        // closes, as in the script compiler.
+        {"'a\xB0' + 'b'", TVariant("a\xB0"
+                                   "b")},
         // Short of operands and unbalanced calls: clear parser errors.
         {"2 * -3", TVariant(), std::nullopt, Fails::Parser},
         {"1 +", TVariant(), std::nullopt, Fails::Parser},
