@@ -305,11 +305,17 @@ void SetCurReport(TfrReport* report);
 // Sets only the pointer; for SetCurReport.
 void frSetCurrentReportPointer(TfrReport* report);
 
+// How the preview scales its pages: a report's InitialZoom, the preview's
+// mode and the mode a preview was left at are all one of these. As a mode,
+// pzDefault is the fixed scale the operator chose; as an InitialZoom it
+// keeps the mode the last preview was left at.
+enum class TfrPreviewZoom : uint8_t { pzDefault, pzPageWidth, pzOnePage, pzTwoPages };
+
 // The zoom the preview was left at: the next preview of the process opens
 // with it, whichever report it shows.
 struct TfrPreviewZoomState {
     double LastZoom = 1.0; // screen pixels per report unit
-    int LastZoomMode = 0;  // 0 fixed, 1 page width, 2 whole page, 3 two pages
+    TfrPreviewZoom LastZoomMode = TfrPreviewZoom::pzDefault;
 };
 TfrPreviewZoomState& frPreviewZoom();
 

@@ -596,7 +596,7 @@ void PaintMemo(TfrMemoView& memo, gdi::Canvas& canvas) {
 }
 
 int CalcMemoHeight(TfrMemoView& memo) {
-    memo.PaintPart = 1;
+    memo.PaintPart = TfrPaintPart::Measured;
     memo.BeginPaint(frMeasuringCanvas());
     RunBeforePrintScript(memo);
     if (!memo.Visible) return 0;
@@ -625,13 +625,13 @@ int CalcMemoHeight(TfrMemoView& memo) {
 void OutputMemoToPage(TfrMemoView& memo, rtl::TStream& stream) {
     struct PartDone {
         TfrMemoView& memo;
-        ~PartDone() { memo.PaintPart = 0; }
+        ~PartDone() { memo.PaintPart = TfrPaintPart::Whole; }
     } partDone{memo};
 
     memo.BeginPaint(frMeasuringCanvas());
     memo.ClipToRect = true;
     bool keepText = false;
-    if (memo.PaintPart == 0) {
+    if (memo.PaintPart == TfrPaintPart::Whole) {
         RunBeforePrintScript(memo);
         keepText = FireBeforePrint(memo);
         if (!keepText) ExpandMemoText(memo);
@@ -643,7 +643,7 @@ void OutputMemoToPage(TfrMemoView& memo, rtl::TStream& stream) {
     ApplyHighlight(memo);
 
     rtl::TStringList& wrapped = frEngine().WrappedLines;
-    const bool part = memo.PaintPart == 2;
+    const bool part = memo.PaintPart == TfrPaintPart::Part;
     if (part) {
         // Draw (measure) what fits; the record keeps those lines, marked as
         // wrapped, and the rest waits for the next part.

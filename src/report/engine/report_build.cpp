@@ -502,7 +502,7 @@ void TfrPageRuntime::PrintPending() {
 
 void TfrPageRuntime::ShowBand(TfrBand* band) {
     if (!band) return;
-    if (RecordingMode == 1) {
+    if (RecordingMode == TfrRecordingMode::Record) {
         Recording.push_back({band, TfrRecordKind::PrintBand});
         return;
     }
@@ -536,7 +536,8 @@ void TfrPageRuntime::BuildPage() {
         }
         if (empty) {
             // A sub-report recording its page has no sheet to skip.
-            if (Build.AppendToPrevious && RecordingMode == 0) engine.PageNo += 1;
+            if (Build.AppendToPrevious && RecordingMode == TfrRecordingMode::Print)
+                engine.PageNo += 1;
             return;
         }
     }
@@ -544,7 +545,7 @@ void TfrPageRuntime::BuildPage() {
     NoRepeatHeaders = false;
     pending_.clear();
     bool appendedSheetHasFooter = false;
-    if (RecordingMode == 0) {
+    if (RecordingMode == TfrRecordingMode::Print) {
         Page.RunPageScript();
         MakeCurrent();
         if (Build.AppendToPrevious && Build.PrevY >= Build.PrevBottomY) {
@@ -585,7 +586,7 @@ void TfrPageRuntime::BuildPage() {
         RunDataLevel(1);
     }
 
-    if (RecordingMode == 0) {
+    if (RecordingMode == TfrRecordingMode::Print) {
         if (report.OnManualBuild) {
             report.OnManualBuild(&Page);
         } else {
@@ -629,7 +630,7 @@ void TfrPageRuntime::RunDataLevel(int level) {
         TfrDataset* data = band->Data;
         if (!data) continue;
         data->First();
-        if (RecordingMode == 1) {
+        if (RecordingMode == TfrRecordingMode::Record) {
             Recording.push_back({band, TfrRecordKind::FirstRecord});
         } else {
             band->LineNo = 1;
@@ -715,7 +716,7 @@ void TfrPageRuntime::RunDataLevel(int level) {
                 break;
             }
 
-            if (RecordingMode == 1) {
+            if (RecordingMode == TfrRecordingMode::Record) {
                 Recording.push_back({band, TfrRecordKind::NextRecord});
             } else if (printed) {
                 Records += 1;
@@ -1082,7 +1083,7 @@ void TfrReportBuild::RunPass() {
                 if (!page.Page.Visible) {
                     page.Page.RunPageScript();
                 } else if (page.Page.PageType == ptReport && !page.IsSubReportPage) {
-                    page.RecordingMode = 0;
+                    page.RecordingMode = TfrRecordingMode::Print;
                     page.BuildPage();
                 }
                 AppendToPrevious = false;

@@ -38,6 +38,11 @@ class TfrReportBuild;
 // Number of band types, 0 report title ... 22 none.
 constexpr int frBandTypeCount = 23;
 
+// Whether a page prints its bands or records them: a sub-report page records
+// what its data loops would print, and the band holding the sub-report
+// object replays it beside itself.
+enum class TfrRecordingMode : uint8_t { Print = 0, Record = 1 };
+
 // What a sub-report page records instead of printing (replayed beside the
 // band that holds the sub-report object).
 enum class TfrRecordKind : uint8_t { PrintBand = 0, FirstRecord = 1, NextRecord = 2 };
@@ -115,7 +120,7 @@ public:
     int OffsetX = 0;
     int ColumnWidth = 0; // of the page's columns, computed with the bands
     std::vector<TfrRecordEntry> Recording;
-    uint8_t RecordingMode = 0; // 0 print, 1 record
+    TfrRecordingMode RecordingMode = TfrRecordingMode::Print;
     int ReplayIndex = 0;
     TfrBand* SuspendedBand = nullptr;
     TfrBand* LastDrawnBand = nullptr;

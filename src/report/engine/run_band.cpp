@@ -338,7 +338,7 @@ int TfrBand::MeasureObjects(bool crossMode) {
         auto* stretcheable = dynamic_cast<TfrStretcheable*>(v);
         if (!stretcheable || !(crossMode || v->OwnerBand == this)) continue;
         result = std::max(result, v->Top + stretcheable->CalcHeight());
-        if (crossMode) stretcheable->PaintPart = 0;
+        if (crossMode) stretcheable->PaintPart = TfrPaintPart::Whole;
     }
     return result;
 }
@@ -480,8 +480,9 @@ void TfrBand::OutputObject(TfrView& object) {
         } else {
             engine.CurrentObject = &object;
             if (auto* stretcheable = dynamic_cast<TfrStretcheable*>(&object);
-                stretcheable && stretcheable->PaintPart != 0) {
-                stretcheable->PaintPart = 0; // its script ran while it was measured
+                stretcheable && stretcheable->PaintPart != TfrPaintPart::Whole) {
+                // Its script ran while it was measured.
+                stretcheable->PaintPart = TfrPaintPart::Whole;
                 return;
             }
             const auto& run = frEngineHooks().RunScript;
@@ -492,9 +493,243 @@ void TfrBand::OutputObject(TfrView& object) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// An occurrence printed across sheets.
+
+namespace {
+
+// One object of the occurrence while it is split.
+struct SplitObject {
+    TfrView* View = nullptr;
+    TfrStretcheable* Stretcheable = nullptr; // its text may be laid out before a part prints
+    TfrMemoView* Memo = nullptr;             // memos print in parts; the rest move whole
+    int KeptTop = 0;                         // put back when the occurrence is done
+    int KeptHeight = 0;
+    bool Pending = true;   // still to print, here or on a later sheet
+    bool Deferred = false; // the rest of a stretched memo, printed at the final height
+    bool Prepared = false; // its text is laid out for this occurrence
+};
+
+// The split of one occurrence: sheet by sheet, what fits prints, memos
+// print the lines that fit and continue on the next sheet, other objects
+// move whole. Object tops are relative to the band's top on the sheet at
+// hand, so an object's top drops by the sheet's room as the split moves on.
+class BandSplit {
+public:
+    explicit BandSplit(TfrBand& band) : band_(band), page_(*band.Runtime) {
+        objects_.reserve(band.Objects.size());
+        for (TfrView* v : band.Objects) {
+            SplitObject o;
+            o.View = v;
+            o.Stretcheable = dynamic_cast<TfrStretcheable*>(v);
+            o.Memo = dynamic_cast<TfrMemoView*>(v);
+            o.KeptTop = v->Top;
+            o.KeptHeight = v->Height;
+            o.Prepared = o.Stretcheable && o.Stretcheable->PaintPart == TfrPaintPart::Measured;
+            objects_.push_back(o);
+            if (v->BandAlign == baBottom) v->Top = band.CalcedHeight - v->Height;
+        }
+    }
+
+    // Prints the occurrence; the height it took on its last sheet.
+    int Run();
+    // Puts every object back as it was before the split.
+    void Restore();
+
+private:
+    // One sheet: every pending object prints, prints a part or waits.
+    void PrintSheet(bool fresh);
+    void PlaceObject(SplitObject& o, bool fresh);
+    // The lines of a memo that fit below `top`, or the whole memo when not
+    // one line fits on an empty sheet.
+    void PlaceMemoPart(SplitObject& o, int top, bool fresh);
+    // The rest of a memo that began on an earlier sheet.
+    void PlaceMemoRest(SplitObject& o, int top);
+    // How far the pending objects move up for the next sheet.
+    int SheetStep(bool fresh) const;
+    void Prepare(SplitObject& o);
+    void Output(SplitObject& o);
+    void Done(SplitObject& o, int bottom) {
+        o.Pending = false;
+        used_ = std::max(used_, bottom);
+    }
+
+    TfrBand& band_;
+    TfrPageRuntime& page_;
+    std::vector<SplitObject> objects_;
+    int room_ = 0;       // from the band's top down to the usable bottom of the sheet
+    int used_ = 0;       // the height printed on the sheet
+    bool shown_ = false; // something printed on the sheet
+};
+
+int BandSplit::Run() {
+    // On a sheet that holds nothing else, moving on does not help.
+    bool fresh = page_.FreshSheet || band_.BandTop <= page_.TopLimit();
+    while (!page_.Build.Terminated()) {
+        PrintSheet(fresh);
+        const int step = SheetStep(fresh);
+        bool left = false;
+        for (SplitObject& o : objects_) {
+            if (!o.Pending) continue;
+            o.View->Top -= step;
+            left = true;
+        }
+        if (!left) break;
+        page_.NewColumn(&band_);
+        band_.BandTop = page_.CurY;
+        fresh = true;
+    }
+    const int height = used_;
+    for (SplitObject& o : objects_) {
+        if (!o.Deferred) continue;
+        o.View->Height = height;
+        Output(o);
+    }
+    return height;
+}
+
+void BandSplit::Restore() {
+    for (SplitObject& o : objects_) {
+        o.View->Top = o.KeptTop;
+        o.View->Height = o.KeptHeight;
+        if (o.Stretcheable) o.Stretcheable->PaintPart = TfrPaintPart::Whole;
+    }
+}
+
+void BandSplit::PrintSheet(bool fresh) {
+    room_ = page_.MaxY - page_.ColumnFooterHeight() - band_.BandTop - 2;
+    used_ = 0;
+    shown_ = false;
+    for (SplitObject& o : objects_)
+        if (o.Pending) PlaceObject(o, fresh);
+}
+
+void BandSplit::PlaceObject(SplitObject& o, bool fresh) {
+    TfrView& v = *o.View;
+    const int top = v.Top;
+    if (fresh && room_ <= 0) {
+        // No room even on a fresh sheet: the rest prints here, clipped.
+        if (top < 0 && o.Memo) {
+            Prepare(o);
+            v.Height = std::max(top + v.Height, 0);
+            o.Memo->PaintPart = TfrPaintPart::Part;
+        }
+        v.Top = std::max(top, 0);
+        Output(o);
+        o.Pending = false;
+    } else if (top >= 0 && top < room_) {
+        if (top + v.Height < room_) {
+            Output(o);
+            Done(o, top + v.Height);
+        } else if (o.Memo) {
+            PlaceMemoPart(o, top, fresh);
+        } else if (fresh && top == 0) {
+            // Taller than an empty sheet: moving on would not help.
+            Output(o);
+            Done(o, std::min(v.Height, room_));
+        } else {
+            v.Top = room_; // it moves whole to the next sheet
+        }
+    } else if (top < 0 && o.Memo && top + v.Height >= 0) {
+        PlaceMemoRest(o, top);
+    } else if (top < 0) {
+        // Began above the sheet and has no rest to continue: it prints at
+        // the top rather than not at all.
+        v.Top = 0;
+        Output(o);
+        o.Pending = false;
+    }
+}
+
+void BandSplit::PlaceMemoPart(SplitObject& o, int top, bool fresh) {
+    TfrView& v = *o.View;
+    TfrMemoView& memo = *o.Memo;
+    const int height = v.Height;
+    const int fitting = room_ - top + 1;
+    v.Height = fitting;
+    const int growth = memo.MeasureRemainder();
+    if (memo.MeasureMinHeight() < v.Height) {
+        Prepare(o);
+        v.Height = fitting;
+        memo.PaintPart = TfrPaintPart::Part;
+        Output(o);
+    } else if (fresh && top == 0) {
+        // Not one line fits on an empty sheet: it prints clipped.
+        Prepare(o);
+        v.Height = height;
+        memo.PaintPart = TfrPaintPart::Part;
+        Output(o);
+        Done(o, room_);
+        return;
+    }
+    v.Height = height;
+    band_.ShiftObjects(v, growth);
+    v.Height += growth;
+}
+
+void BandSplit::PlaceMemoRest(SplitObject& o, int top) {
+    TfrView& v = *o.View;
+    TfrMemoView& memo = *o.Memo;
+    const int rest = top + v.Height;
+    if (rest < room_ || memo.MeasureMinHeight() > room_) {
+        Prepare(o);
+        v.Height = rest;
+        v.Top = 0;
+        memo.PaintPart = TfrPaintPart::Part;
+        Done(o, std::min(rest, std::max(room_, 0)));
+        if (v.Flags & flStretched)
+            o.Deferred = true;
+        else
+            Output(o);
+    } else {
+        Prepare(o);
+        v.Top = 0;
+        v.Height = room_;
+        const int growth = memo.MeasureRemainder();
+        memo.PaintPart = TfrPaintPart::Part;
+        Output(o);
+        v.Top = top;
+        v.Height = rest - top;
+        band_.ShiftObjects(v, growth);
+        v.Height += growth;
+    }
+}
+
+int BandSplit::SheetStep(bool fresh) const {
+    // A fresh sheet that showed nothing would be followed by more of the
+    // same: the next sheet starts at the topmost object left.
+    if (!fresh || shown_) return room_;
+    int topmost = std::numeric_limits<int>::max();
+    for (const SplitObject& o : objects_)
+        if (o.Pending) topmost = std::min(topmost, o.View->Top);
+    return topmost != std::numeric_limits<int>::max() && topmost > room_ ? topmost : room_;
+}
+
+void BandSplit::Prepare(SplitObject& o) {
+    if (o.Prepared) return;
+    TfrStretcheable& st = *o.Stretcheable;
+    frEngine().CurrentObject = &st;
+    band_.MakeCurrent();
+    const int height = st.Height;
+    st.CalcHeight();
+    st.Height = height;
+    o.Prepared = true;
+}
+
+void BandSplit::Output(SplitObject& o) {
+    const bool part = o.Memo && o.Memo->PaintPart == TfrPaintPart::Part;
+    frEngine().CurrentObject = o.View;
+    band_.OutputObject(*o.View);
+    shown_ = true;
+    // No text left: the memo does not go on to a further sheet.
+    if (part && o.Memo->WorkMemo.Count() == 0)
+        Done(o, std::clamp(o.View->Top + o.View->Height, 0, std::max(room_, 0)));
+}
+
+} // namespace
+
 void TfrBand::DrawSplit() {
     TfrPageRuntime& page = *Runtime;
-    TfrEngineState& engine = frEngine();
     const bool hasSubReports = std::any_of(Objects.begin(), Objects.end(), [](const TfrView* v) {
         return v->TypeCode == gtSubReport && v->Visible;
     });
@@ -507,179 +742,12 @@ void TfrBand::DrawSplit() {
         if (!KeepsOwnTop(Type) && !handled) page.CurY += DrawnHeight;
         return;
     }
-
-    struct Kept {
-        int Left, Top, Width, Height;
-        bool Deferred;
-        bool Prepared; // its text is laid out for this occurrence
-    };
-    std::vector<Kept> kept;
-    kept.reserve(Objects.size());
-    for (TfrView* v : Objects) {
-        auto* st = dynamic_cast<TfrStretcheable*>(v);
-        kept.push_back({v->Left, v->Top, v->Width, v->Height, false, st && st->PaintPart == 1});
-        v->Selected = true;
-        if (v->BandAlign == baBottom) v->Top = CalcedHeight - v->Height;
-    }
-    // A stretchable object about to print a part has its text laid out first.
-    const auto prepare = [&](size_t i, TfrStretcheable& st) {
-        if (kept[i].Prepared) return;
-        engine.CurrentObject = &st;
-        MakeCurrent();
-        const int height = st.Height;
-        st.CalcHeight();
-        st.Height = height;
-        kept[i].Prepared = true;
-    };
-    int a = 0;          // height used on the current sheet
-    int b = 0;          // room on the current sheet
-    bool shown = false; // something printed on the current sheet
-    const auto output = [&](TfrView& v) {
-        auto* memo = dynamic_cast<TfrMemoView*>(&v);
-        const bool part = memo && memo->PaintPart == 2;
-        engine.CurrentObject = &v;
-        OutputObject(v);
-        shown = true;
-        if (part && memo->WorkMemo.Count() == 0) {
-            // No text left: the memo does not go on to a further sheet.
-            v.Selected = false;
-            a = std::max(a, std::clamp(v.Top + v.Height, 0, std::max(b, 0)));
-        }
-    };
-
-    if (!CheckFit(BandTop, DrawnHeight, true)) {
+    BandSplit split(*this);
+    if (!CheckFit(BandTop, DrawnHeight, true))
         OutputObjects();
-    } else {
-        // On a sheet that holds nothing else, moving on does not help.
-        bool fresh = page.FreshSheet || BandTop <= page.TopLimit();
-        while (!page.Build.Terminated()) {
-            // The room on this sheet, relative to the band's top.
-            b = page.MaxY - page.ColumnFooterHeight() - BandTop - 2;
-            a = 0;
-            shown = false;
-            for (size_t i = 0; i < Objects.size(); ++i) {
-                TfrView* v = Objects[i];
-                if (!v->Selected) continue;
-                // Memos print in parts; pictures, lines and the rest move whole.
-                TfrStretcheable* st = dynamic_cast<TfrMemoView*>(v);
-                const int y = v->Top;
-                if (fresh && b <= 0) {
-                    // No room even on a fresh sheet: the rest prints here, clipped.
-                    if (y < 0 && st) {
-                        prepare(i, *st);
-                        v->Height = std::max(y + v->Height, 0);
-                        st->PaintPart = 2;
-                    }
-                    v->Top = std::max(y, 0);
-                    output(*v);
-                    v->Selected = false;
-                    continue;
-                }
-                if (y >= 0 && y < b) {
-                    if (y + v->Height < b) {
-                        output(*v);
-                        v->Selected = false;
-                        a = std::max(a, y + v->Height);
-                    } else if (st) {
-                        const int height = v->Height;
-                        v->Height = b - y + 1;
-                        const int d = st->MeasureRemainder();
-                        if (st->MeasureMinHeight() < v->Height) {
-                            prepare(i, *st);
-                            v->Height = b - y + 1;
-                            st->PaintPart = 2;
-                            output(*v);
-                        } else if (fresh && y == 0) {
-                            // Not one line fits on an empty sheet: it prints clipped.
-                            prepare(i, *st);
-                            v->Height = height;
-                            st->PaintPart = 2;
-                            output(*v);
-                            v->Selected = false;
-                            a = std::max(a, b);
-                            continue;
-                        }
-                        v->Height = height;
-                        ShiftObjects(*v, d);
-                        v->Height += d;
-                    } else if (fresh && y == 0) {
-                        // Taller than an empty sheet: moving on would not help.
-                        output(*v);
-                        v->Selected = false;
-                        a = std::max(a, std::min(v->Height, b));
-                    } else {
-                        v->Top = b; // it moves whole to the next sheet
-                    }
-                } else if (y < 0 && st && y + v->Height >= 0) {
-                    // The rest of an object that began on an earlier sheet.
-                    const int r = y + v->Height;
-                    if (r < b || st->MeasureMinHeight() > b) {
-                        prepare(i, *st);
-                        v->Height = r;
-                        v->Top = 0;
-                        st->PaintPart = 2;
-                        v->Selected = false;
-                        a = std::max(a, std::min(r, std::max(b, 0)));
-                        if (v->Flags & flStretched)
-                            kept[i].Deferred = true;
-                        else
-                            output(*v);
-                    } else {
-                        prepare(i, *st);
-                        v->Top = 0;
-                        v->Height = b;
-                        const int e = st->MeasureRemainder();
-                        st->PaintPart = 2;
-                        output(*v);
-                        v->Top = y;
-                        v->Height = r - y;
-                        ShiftObjects(*v, e);
-                        v->Height += e;
-                    }
-                } else if (y < 0) {
-                    // Began above the sheet and has no rest to continue: it
-                    // prints at the top rather than not at all.
-                    v->Top = 0;
-                    output(*v);
-                    v->Selected = false;
-                }
-            }
-            // A fresh sheet that showed nothing would be followed by more of
-            // the same: the next sheet starts at the topmost object left.
-            int step = b;
-            if (fresh && !shown) {
-                int topmost = std::numeric_limits<int>::max();
-                for (const TfrView* v : Objects)
-                    if (v->Selected) topmost = std::min(topmost, v->Top);
-                if (topmost != std::numeric_limits<int>::max() && topmost > b) step = topmost;
-            }
-            bool left = false;
-            for (TfrView* v : Objects) {
-                if (!v->Selected) continue;
-                v->Top -= step;
-                left = true;
-            }
-            if (!left) break;
-            page.NewColumn(this);
-            BandTop = page.CurY;
-            fresh = true;
-        }
-        DrawnHeight = a;
-    }
-
-    for (size_t i = 0; i < Objects.size(); ++i) {
-        if (!kept[i].Deferred) continue;
-        TfrView* v = Objects[i];
-        v->Height = DrawnHeight;
-        output(*v);
-    }
-    for (size_t i = 0; i < Objects.size(); ++i) {
-        TfrView* v = Objects[i];
-        v->Selected = false;
-        v->Top = kept[i].Top;
-        v->Height = kept[i].Height;
-        if (auto* st = dynamic_cast<TfrStretcheable*>(v)) st->PaintPart = 0;
-    }
+    else
+        DrawnHeight = split.Run();
+    split.Restore();
     page.CurY += DrawnHeight;
 }
 
@@ -713,10 +781,10 @@ void TfrBand::PrepareSubReports() {
         subPages_[i] = p;
         SubReportFinished[i] = false;
         p->Recording.clear();
-        p->RecordingMode = 1;
+        p->RecordingMode = TfrRecordingMode::Record;
         p->BuildPage();
         // Bands the replay shows by name print at once.
-        p->RecordingMode = 0;
+        p->RecordingMode = TfrRecordingMode::Print;
         p->CurY = sub->Top + BandTop;
         p->MaxY = page.MaxY;
         p->OffsetX = page.OffsetX + sub->Left;

@@ -16,11 +16,6 @@ std::vector<TfrAddInObjectInfo>& AddIns() {
     return table;
 }
 
-int32_t& ObjectIdCounter() {
-    static int32_t counter = 0;
-    return counter;
-}
-
 } // namespace
 
 const std::vector<TfrAddInObjectInfo>& frAddIns() {
@@ -32,7 +27,7 @@ void frClearAddIns() {
 }
 
 int32_t frNextObjectId() {
-    return ObjectIdCounter();
+    return frObjectIdCounter();
 }
 
 void RegisterObject(const TfrViewClass& cls, const QImage& buttonBmp, const std::string& hint) {
@@ -84,7 +79,7 @@ std::unique_ptr<TfrView> CreateObject(int typ, const std::string& className) {
     default:
         return nullptr;
     }
-    view->ObjectId = ObjectIdCounter()++;
+    view->ObjectId = frObjectIdCounter()++;
     return view;
 }
 

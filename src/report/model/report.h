@@ -43,8 +43,6 @@ enum TfrPreviewButton : uint32_t {
 };
 using TfrPreviewButtons = uint32_t; // a set of TfrPreviewButton
 
-enum class TfrPreviewZoom { pzDefault, pzPageWidth, pzOnePage, pzTwoPages };
-
 // What became of a template stream. Messages for the failures have been
 // shown through frGuiHooks().ShowError by then.
 enum class TfrLoadResult {

@@ -121,10 +121,6 @@ public:
     // as they were; this view leaves prepared mode.
     virtual void Assign(TfrView& source);
 
-    // Engine working fields (splitting across pages).
-    bool ParentWasSplit = false;
-    int SavedTop = 0;
-
     // Geometry as it was before ScaleForOutput.
     TfrViewGeometry Kept;
 
@@ -193,6 +189,14 @@ private:
     void DrawFrameLine(int x1, int y1, int x2, int y2);
 };
 
+// What OutputToPage does with a stretchable object the band engine is
+// printing: the whole of it, or one part of an object split across sheets.
+enum class TfrPaintPart : uint8_t {
+    Whole = 0,    // a normal output: script, event and expansion run here
+    Measured = 1, // CalcHeight just ran them and laid the text out
+    Part = 2,     // the wrapped lines that fit; the rest waits for the next part
+};
+
 // Views whose height can grow with their content.
 class TfrStretcheable : public TfrView {
 public:
@@ -204,8 +208,7 @@ public:
     virtual int MeasureMinHeight() = 0;
     virtual int MeasureRemainder() = 0;
 
-    // 0 whole object, 1 measuring only, 2 the remaining part.
-    uint8_t PaintPart = 0;
+    TfrPaintPart PaintPart = TfrPaintPart::Whole;
 };
 
 // Views that wrap a window control on a dialog page. The control itself

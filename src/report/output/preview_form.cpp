@@ -62,9 +62,10 @@ constexpr long long kMaxCoordinate = 1LL << 30;
 
 // Zoom menu tags: percentages, then the three fitting modes.
 constexpr int kZoomPercentages[] = {200, 150, 100, 75, 50, 25, 10};
-constexpr int kZoomPageWidth = 1;
-constexpr int kZoomOnePage = 2;
-constexpr int kZoomTwoPages = 3;
+// The zoom menu's items carry a percentage or a zoom mode (1 to 3).
+int ZoomTag(TfrPreviewZoom mode) {
+    return static_cast<int>(mode);
+}
 
 QString Resource(int identifier) {
     return text::Cp936ToQString(LoadResourceString(identifier));
@@ -492,9 +493,9 @@ void TfrPreviewForm::BuildControls() {
     };
     for (int percentage : kZoomPercentages)
         addZoomItem(QString::number(percentage) + QLatin1Char('%'), percentage);
-    addZoomItem(QString(), kZoomPageWidth);
-    addZoomItem(QString(), kZoomOnePage);
-    addZoomItem(QString(), kZoomTwoPages);
+    addZoomItem(QString(), ZoomTag(TfrPreviewZoom::pzPageWidth));
+    addZoomItem(QString(), ZoomTag(TfrPreviewZoom::pzOnePage));
+    addZoomItem(QString(), ZoomTag(TfrPreviewZoom::pzTwoPages));
     PageItemsSeparator = ProcMenu->addSeparator();
     EditPageItem = ProcMenu->addAction(QString());
     AddPageItem = ProcMenu->addAction(QString());
@@ -625,19 +626,8 @@ void TfrPreviewForm::ApplyButtons() {
     for (QAction* item : {PageItemsSeparator, EditPageItem, AddPageItem, DelPageItem})
         item->setVisible(pageItems);
 
-    switch (Report->InitialZoom) {
-    case TfrPreviewZoom::pzPageWidth:
-        frPreviewZoom().LastZoomMode = kZoomPageWidth;
-        break;
-    case TfrPreviewZoom::pzOnePage:
-        frPreviewZoom().LastZoomMode = kZoomOnePage;
-        break;
-    case TfrPreviewZoom::pzTwoPages:
-        frPreviewZoom().LastZoomMode = kZoomTwoPages;
-        break;
-    case TfrPreviewZoom::pzDefault:
-        break;
-    }
+    if (Report->InitialZoom != TfrPreviewZoom::pzDefault)
+        frPreviewZoom().LastZoomMode = Report->InitialZoom;
 
     const bool grayed = DesignerPresent()
                             ? settings::TRegIniFile().ReadBool(kDesignerSection,
@@ -649,7 +639,9 @@ void TfrPreviewForm::ApplyButtons() {
 }
 
 void TfrPreviewForm::CheckZoomItem() {
-    const int tag = ZoomMode == 0 ? static_cast<int>(rtl::Round(Scale * 100)) : ZoomMode;
+    const int tag = ZoomMode == TfrPreviewZoom::pzDefault
+                        ? static_cast<int>(rtl::Round(Scale * 100))
+                        : ZoomTag(ZoomMode);
     QAction* match = nullptr;
     for (QAction* item : ZoomItems)
         if (item->data().toInt() == tag) match = item;
@@ -678,7 +670,7 @@ void TfrPreviewForm::ForgetMatch() {
 
 void TfrPreviewForm::ResetView(bool toFirstPage) {
     Scale = ClampScale(frPreviewZoom().LastZoom);
-    ZoomMode = std::clamp(frPreviewZoom().LastZoomMode, 0, kZoomTwoPages);
+    ZoomMode = frPreviewZoom().LastZoomMode;
     CheckZoomItem();
     if (toFirstPage) {
         CurrentPage = 1;
@@ -715,16 +707,16 @@ void TfrPreviewForm::Layout() {
     const int boxHeight = PageBox->height();
 
     switch (ZoomMode) {
-    case kZoomPageWidth:
+    case TfrPreviewZoom::pzPageWidth:
         if (width > 0) Scale = (boxWidth - 2.0 * kPageGap) / width;
         break;
-    case kZoomOnePage:
+    case TfrPreviewZoom::pzOnePage:
         if (height > 0) Scale = (boxHeight - 2.0 * kPageGap) / height;
         break;
-    case kZoomTwoPages:
+    case TfrPreviewZoom::pzTwoPages:
         if (width > 0) Scale = (boxWidth - 3.0 * kPageGap) / (2 * width);
         break;
-    default:
+    case TfrPreviewZoom::pzDefault:
         break;
     }
     Scale = ClampScale(Scale);
@@ -751,8 +743,8 @@ void TfrPreviewForm::Layout() {
         }
     }
     columns = std::max(columns, 1);
-    if (ZoomMode == kZoomOnePage) columns = 1;
-    if (ZoomMode == kZoomTwoPages) columns = 2;
+    if (ZoomMode == TfrPreviewZoom::pzOnePage) columns = 1;
+    if (ZoomMode == TfrPreviewZoom::pzTwoPages) columns = 2;
 
     // Row by row.
     long long y = kPageGap;
@@ -1046,10 +1038,10 @@ void TfrPreviewForm::ZoomBtnClick() {
 void TfrPreviewForm::ZoomMenuClick(int tag) {
     SetScrollPosition(*HScrollBar, 0);
     ScrollX = 0;
-    if (tag >= kZoomPageWidth && tag <= kZoomTwoPages) {
-        ZoomMode = tag;
+    if (tag >= ZoomTag(TfrPreviewZoom::pzPageWidth) && tag <= ZoomTag(TfrPreviewZoom::pzTwoPages)) {
+        ZoomMode = static_cast<TfrPreviewZoom>(tag);
     } else {
-        ZoomMode = 0;
+        ZoomMode = TfrPreviewZoom::pzDefault;
         Scale = ClampScale(tag / 100.0);
     }
     CheckZoomItem();

@@ -112,7 +112,7 @@ public:
     int ScrollX = 0, ScrollY = 0;
     int LastHPos = 0, LastVPos = 0;
     double Scale = 1.0;
-    int ZoomMode = 0;
+    TfrPreviewZoom ZoomMode = TfrPreviewZoom::pzDefault;
     bool PaintEnabled = true;
     std::string SearchText;
     bool MatchCase = false;

@@ -479,7 +479,7 @@ TEST_F(MemoOutputTest, ExpandsBracketsThroughTheFormattingSeam) {
     EXPECT_EQ(Lines(back->Memo),
               (std::vector<std::string>{"Total 1,234.50 kg", "", "a first", "second b"}));
     EXPECT_EQ(asked, (std::vector<std::string>{"SUM([Amount]) #N2", "Lines"}));
-    EXPECT_EQ(memo->PaintPart, 0);
+    EXPECT_EQ(memo->PaintPart, TfrPaintPart::Whole);
 
     memo->Flags |= flTextOnly;
     asked.clear();
@@ -610,16 +610,16 @@ TEST_F(MemoOutputTest, CalcHeightPreparesTheTextOutputWritesIt) {
     auto memo = SongMemo(0, 0, 3 * kAscii + 4, 40);
     memo->Memo.SetText("[v]");
     EXPECT_EQ(CalcMemoHeight(*memo), 3 * kAdvance + 2);
-    EXPECT_EQ(memo->PaintPart, 1);
+    EXPECT_EQ(memo->PaintPart, TfrPaintPart::Measured);
     auto back = ReadBack(Output(*memo));
     EXPECT_EQ(expansions, 1);
-    EXPECT_EQ(memo->PaintPart, 0);
+    EXPECT_EQ(memo->PaintPart, TfrPaintPart::Whole);
     EXPECT_EQ(Lines(back->Memo), (std::vector<std::string>{"aaa", "bbb", "ccc¶"}));
 
     memo->Visible = false;
     EXPECT_EQ(CalcMemoHeight(*memo), 0);
     EXPECT_TRUE(Output(*memo).empty());
-    EXPECT_EQ(memo->PaintPart, 0);
+    EXPECT_EQ(memo->PaintPart, TfrPaintPart::Whole);
 }
 
 TEST_F(MemoOutputTest, ASplitMemoPrintsWhatFitsAndKeepsTheRest) {
@@ -631,14 +631,14 @@ TEST_F(MemoOutputTest, ASplitMemoPrintsWhatFitsAndKeepsTheRest) {
     memo->Height = 35;
     EXPECT_LT(MeasureMemoMinHeight(*memo), memo->Height);
     EXPECT_EQ(MeasureMemoRemainder(*memo), 5);
-    memo->PaintPart = 2;
+    memo->PaintPart = TfrPaintPart::Part;
     auto first = ReadBack(Output(*memo));
     EXPECT_EQ(memo->LinesShown, 2);
     EXPECT_EQ(Lines(first->Memo), (std::vector<std::string>{"aaa", "bbb", "¶"}));
     EXPECT_EQ(Lines(memo->WorkMemo), (std::vector<std::string>{"ccc", "ddd", "eee¶"}));
 
     memo->Height = 200;
-    memo->PaintPart = 2;
+    memo->PaintPart = TfrPaintPart::Part;
     auto second = ReadBack(Output(*memo));
     EXPECT_EQ(Lines(second->Memo), (std::vector<std::string>{"ccc", "ddd", "eee¶"}));
     EXPECT_TRUE(memo->WorkMemo.Empty());

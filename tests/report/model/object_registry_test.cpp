@@ -83,6 +83,10 @@ TEST_F(Registry, EveryObjectMadeTakesTheNextId) {
     EXPECT_EQ(b->ObjectId, first + 1);
     CreateObject(7, ""); // makes nothing, takes no number
     EXPECT_EQ(frNextObjectId(), first + 2);
+
+    // The process-state reset starts the numbers again, as a fresh process would.
+    frResetProcessState();
+    EXPECT_EQ(CreateObject(gtMemo, "")->ObjectId, 0);
 }
 
 TEST_F(Registry, RegisteredKindsAreFoundByExactClassName) {

@@ -220,7 +220,7 @@ TEST_F(Preview, PagesAreLaidOutAtTheZoomSeveralPerRowWhenTheyFit) {
         form.ZoomMenuClick(c.tag);
         EXPECT_DOUBLE_EQ(form.Scale, c.scale);
         EXPECT_EQ(Laid(form, 0), c.first);
-        EXPECT_EQ(frPreviewZoom().LastZoomMode, c.tag < 10 ? c.tag : 0);
+        EXPECT_EQ(static_cast<int>(frPreviewZoom().LastZoomMode), c.tag < 10 ? c.tag : 0);
     }
     // Two pages with a single page left shows it on the left at that scale.
     Resize(form, QSize(1546, 700));
