@@ -3,6 +3,7 @@
 
 #include "platform/db/db_test_util.h"
 
+#include "platform/rtl/locale.h"
 #include "platform/rtl/stream.h"
 #include "platform/text/cp936.h"
 #include "report/barcode/barcode_view.h"
@@ -610,7 +611,11 @@ TEST_F(XmlExportTest, PageGeometryAndObjectPlaces) {
     dialog.PageScript.SetText("ModalResult := 1;");
     Add<TfrMemoView>("DialogMemo", 1).SetBounds(100, 10, 50, 20);
 
-    const XmlDocument doc = Export();
+    // Reals are written with a point, whatever separator a display format set.
+    const XmlDocument doc = [this] {
+        const rtl::DecimalSeparatorScope comma(',');
+        return Export();
+    }();
     const XmlElement* pageXml = doc.Find("TfrxReportPage", "Page1");
     ASSERT_NE(pageXml, nullptr);
     const std::map<const char*, QString> pageAttrs = {{"Orientation", "poPortrait"},
