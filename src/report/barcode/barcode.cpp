@@ -1,11 +1,9 @@
 #include "report/barcode/barcode.h"
 
 #include "platform/gdi/canvas.h"
-#include "platform/rtl/sysutils.h"
+#include "report/barcode/barcode_layout.h"
 #include "report/barcode/barcode_pattern.h"
 
-#include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -101,7 +99,7 @@ std::string TfrBarcode::BuildPattern() {
     pattern.reserve(32 + FSourceText.size() * 12);
     try {
         barcode::EncodePattern({FTyp, FCheckSum, FCheckSumMethod}, text, pattern);
-    } catch (...) {
+    } catch (const EBarcodeError&) {
         FText = text; // keeps whatever rewriting happened before the failure
         throw;
     }
@@ -144,62 +142,22 @@ private:
     gdi::TBrush brush_;
 };
 
-int RoundToInt(double v) {
-    return static_cast<int>(rtl::Round(v));
-}
-
 } // namespace
 
-void TfrBarcode::DrawBarcode(gdi::Canvas& ACanvas) {
+barcode::Layout TfrBarcode::LayOut() {
     const std::string pattern = BuildPattern();
-    CanvasToolsGuard guard(ACanvas);
-    DrawPattern(ACanvas, pattern);
+    return barcode::LayOutPattern(pattern, barcode::ComputeElementWidths(FModul, FRatio), FAngle,
+                                  FHeight, FLeft, FTop);
 }
 
-void TfrBarcode::DrawPattern(gdi::Canvas& ACanvas, const std::string& Pattern) {
-    // An angle read from a damaged template must not turn into undefined coordinates.
-    if (!std::isfinite(FAngle)) barcode::Fail(std::string(barcode::ClassName) + ": wrong Angle");
-    const double a = FAngle / 180.0 * std::numbers::pi;
-    const double s = std::sin(a);
-    const double c = std::cos(a);
-    const barcode::ElementWidths widths = barcode::ComputeElementWidths(FModul, FRatio);
-    const int W = barcode::PatternWidth(Pattern, widths);
-    const int H = FHeight;
-
-    // Moves the rotated W x H box right of and below (Left, Top).
-    int ox = FLeft;
-    int oy = FTop;
-    if (s >= 0 && c >= 0) {
-        oy += RoundToInt(W * s);
-    } else if (s >= 0) {
-        ox += -RoundToInt(W * c);
-        oy += RoundToInt(W * s - H * c);
-    } else if (c >= 0) {
-        ox += -RoundToInt(H * s);
-    } else {
-        ox += -RoundToInt(W * c) - RoundToInt(H * s);
-        oy += -RoundToInt(H * c);
-    }
-    auto corner = [&](int px, int py) {
-        return gdi::TPoint{ox + RoundToInt(px * c + py * s), oy + RoundToInt(-px * s + py * c)};
-    };
-
-    std::vector<gdi::TPoint> polygon(4);
-    int x = 0;
-    for (char ch : Pattern) {
-        const barcode::Element e = barcode::GetElementWidth(ch, widths);
-        const gdi::TColor colour = e.kind == barcode::lkSpace ? FColor : FColorBar;
-        const int h =
-            e.kind == barcode::lkShortBar ? static_cast<int>(static_cast<long long>(H) * 2 / 5) : H;
-        if (colour != gdi::clNone) { // a transparent colour paints nothing
-            ACanvas.SetPen(gdi::TPen{colour, 1, gdi::psSolid, gdi::pmCopy});
-            ACanvas.SetBrush(gdi::TBrush{colour, gdi::bsSolid, {}});
-            polygon[0] = corner(x, 0);
-            polygon[1] = corner(x, h);
-            polygon[2] = corner(x + e.width - 1, h);
-            polygon[3] = corner(x + e.width - 1, 0);
-            ACanvas.Polygon(polygon);
-        }
-        x += e.width;
+void TfrBarcode::DrawBarcode(gdi::Canvas& ACanvas) {
+    const barcode::Layout layout = LayOut();
+    CanvasToolsGuard guard(ACanvas);
+    for (const barcode::LaidElement& e : layout.Elements) {
+        const gdi::TColor colour = e.IsBar() ? FColorBar : FColor;
+        if (colour == gdi::clNone) continue; // a transparent colour paints nothing
+        ACanvas.SetPen(gdi::TPen{colour, 1, gdi::psSolid, gdi::pmCopy});
+        ACanvas.SetBrush(gdi::TBrush{colour, gdi::bsSolid, {}});
+        ACanvas.Polygon(std::vector<gdi::TPoint>(e.Corners.begin(), e.Corners.end()));
     }
 }

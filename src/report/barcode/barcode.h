@@ -13,6 +13,9 @@
 namespace gdi {
 class Canvas;
 }
+namespace barcode {
+struct Layout;
+}
 
 // Ordinals are stored in report templates: never reorder.
 enum TfrBarcodeType : std::uint8_t {
@@ -107,6 +110,10 @@ public:
     // "0") and clamp Ratio. Throws EBarcodeError on text the symbology cannot carry.
     std::string BuildPattern();
 
+    // Encodes Text once and lays its pattern out at (Left, Top), Height high, rotated by
+    // Angle (barcode_layout.h): what DrawBarcode paints, as data.
+    barcode::Layout LayOut();
+
     // Paints the bars at (Left, Top), rotated by Angle; the canvas's font, pen and brush
     // are as before afterwards.
     void DrawBarcode(gdi::Canvas& ACanvas);
@@ -116,8 +123,6 @@ public:
     TNotifyEvent OnChange;
 
 private:
-    void DrawPattern(gdi::Canvas& ACanvas, const std::string& Pattern);
-
     int FHeight = 0;
     std::string FText;
     // What Text was last set to: every build starts from it, so rebuilding never adds a

@@ -4,6 +4,7 @@
 #include "platform/gdi/recording_canvas.h"
 #include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/sysutils.h"
+#include "report/barcode/barcode_layout.h"
 #include "report/barcode/barcode_pattern.h"
 #include "report/core/process_state.h"
 #include "report/core/resource_strings.h"
@@ -44,48 +45,6 @@ bool IsRightAngle(double rotation) {
 std::string WrongTypeMessage() {
     return std::string(barcode::ClassName) + ": wrong BarcodeType";
 }
-
-// Collects the bars and spaces DrawBarcode paints; draws nothing.
-class ElementCollector : public gdi::Canvas {
-public:
-    explicit ElementCollector(gdi::TColor barColor) : barColor_(barColor) {}
-
-    std::vector<TfrBarCodeElement> Elements;
-
-    int PixelsPerInchX() const override { return 96; }
-    int PixelsPerInchY() const override { return 96; }
-    gdi::TSize DeviceSize() const override { return gdi::TSize{32767, 32767}; }
-    void LineTo(int x, int y) override { MoveTo(x, y); }
-    void Polyline(const std::vector<gdi::TPoint>&) override {}
-    void Rectangle(const TRect&) override {}
-    void FillRect(const TRect&) override {}
-    void FrameRect(const TRect&) override {}
-    void Ellipse(const TRect&) override {}
-    void SetPixel(int, int, gdi::TColor) override {}
-    void InvertRect(const TRect&) override {}
-    void ExtTextOut(int, int, unsigned, const TRect*, std::string_view) override {}
-    void StretchDraw(const TRect&, const QImage&, gdi::TStretchMode) override {}
-    using gdi::Canvas::StretchDraw;
-
-    // The encoder's elements are axis-aligned polygons outlined by a 1-unit
-    // pen: they cover their corner units inclusively.
-    void Polygon(const std::vector<gdi::TPoint>& points) override {
-        if (points.empty()) return;
-        TRect box{points[0].X, points[0].Y, points[0].X, points[0].Y};
-        for (const gdi::TPoint& p : points) {
-            box.Left = std::min(box.Left, p.X);
-            box.Top = std::min(box.Top, p.Y);
-            box.Right = std::max(box.Right, p.X);
-            box.Bottom = std::max(box.Bottom, p.Y);
-        }
-        ++box.Right;
-        ++box.Bottom;
-        Elements.push_back(TfrBarCodeElement{box, Brush().Color == barColor_});
-    }
-
-private:
-    gdi::TColor barColor_;
-};
 
 int RoundToInt(double v) {
     return static_cast<int>(rtl::Round(v));
@@ -169,6 +128,53 @@ void TfrBarCodeView::PaintEmptyArea() {
     PaintFrame();
 }
 
+TfrBarCodeLayout TfrBarCodeView::LayOut(const std::string& value) {
+    TfrBarcode& e = *Encoder;
+    e.SetAngle(Rotation);
+    e.SetRatio(kRatio);
+    e.SetModul(kModul);
+    e.SetCheckSum(CalcCheckSum);
+    e.SetColor(FillColor == gdi::clNone ? gdi::clWhite : FillColor);
+    e.SetTyp(static_cast<TfrBarcodeType>(BarType));
+    e.SetText(value);
+
+    // The bars' place in the picture does not depend on their length: the
+    // pattern is encoded once, with everything set.
+    TfrBarCodeLayout layout;
+    layout.Upright = Rotation == 90 || Rotation == 270;
+    const int barHeight =
+        std::max(0, (layout.Upright ? Width : Height) - (ShowText ? kTextBand : 0));
+    e.SetLeft(0);
+    e.SetTop(0);
+    e.SetHeight(barHeight);
+    if (BarType == bcCodePostNet && Rotation == 0) {
+        // Bars grow up from the baseline, so the short ones stand on it.
+        e.SetTop(barHeight);
+        e.SetHeight(-barHeight);
+    } else if (Rotation == 180) {
+        e.SetTop(Height - barHeight);
+    } else if (Rotation == 270) {
+        e.SetLeft(Width - barHeight);
+    }
+    const barcode::Layout bars = e.LayOut();
+    layout.Natural = bars.Width;
+    layout.FrameWidth = layout.Upright ? Width : bars.Width;
+    layout.FrameHeight = layout.Upright ? bars.Width : Height;
+    if (barHeight > 0) layout.Elements = frBarCodeElements(bars);
+    layout.Text = e.Text();
+    return layout;
+}
+
+gdi::TPoint frBarCodeTextOrigin(double rotation, int frameWidth, int frameHeight, int textWidth) {
+    const int w = frameWidth;
+    const int h = frameHeight;
+    const int tw = textWidth;
+    if (rotation == 0) return {(w - tw) / 2, h - kTextHeight};
+    if (rotation == 90) return {w - kTextHeight, h - (h - tw) / 2};
+    if (rotation == 180) return {w - (w - tw) / 2, kTextHeight};
+    return {kTextHeight, (h - tw) / 2};
+}
+
 void TfrBarCodeView::Paint(gdi::Canvas& canvas) {
     if (Width < 0 || Height < 0) return;
     if (Memo.Text() == "\r\n") return; // one empty line: nothing at all
@@ -180,90 +186,39 @@ void TfrBarCodeView::Paint(gdi::Canvas& canvas) {
     if (!SettingsProblem().empty()) return PaintEmptyArea();
     const std::optional<std::string> value = ValueToPaint();
     if (!value || rtl::Trim(*value) == kNothingPrinted) return PaintEmptyArea();
-
-    TfrBarcode& e = *Encoder;
-    e.SetAngle(Rotation);
-    e.SetRatio(kRatio);
-    e.SetModul(kModul);
-    e.SetCheckSum(CalcCheckSum);
-    e.SetColor(FillColor == gdi::clNone ? gdi::clWhite : FillColor);
-    e.SetTyp(static_cast<TfrBarcodeType>(BarType));
-    e.SetText(*value);
-    int natural = 0;
+    TfrBarCodeLayout layout;
     try {
-        natural = e.Width();
-    } catch (const std::exception&) {
+        layout = LayOut(*value);
+    } catch (const EBarcodeError&) {
         return PaintEmptyArea();
     }
-    const double zoomed = static_cast<double>(rtl::Round(natural * Zoom));
+    const double zoomed = static_cast<double>(rtl::Round(layout.Natural * Zoom));
     if (zoomed > kMaxExtent) return PaintEmptyArea();
-    if (rtl::Trim(e.Text()) == kNothingPrinted) return PaintEmptyArea();
+    if (rtl::Trim(layout.Text) == kNothingPrinted) return PaintEmptyArea();
 
-    // The picture: natural length along the bars, the object's size across.
-    const bool upright = Rotation == 90 || Rotation == 270;
-    const int frameWidth = upright ? Width : natural;
-    const int frameHeight = upright ? natural : Height;
-    const int barHeight = std::max(0, (upright ? Width : Height) - (ShowText ? kTextBand : 0));
-    e.SetLeft(0);
-    e.SetTop(0);
-    e.SetHeight(barHeight);
-    if (BarType == bcCodePostNet && Rotation == 0) {
-        // Bars grow up from the baseline, so the short ones stand on it.
-        e.SetTop(barHeight);
-        e.SetHeight(-barHeight);
-    } else if (Rotation == 180) {
-        e.SetTop(frameHeight - barHeight);
-    } else if (Rotation == 270) {
-        e.SetLeft(frameWidth - barHeight);
-    }
-    std::vector<TfrBarCodeElement> elements;
-    if (barHeight > 0) {
-        try {
-            elements = frBarCodeElements(e);
-        } catch (const std::exception&) {
-            return PaintEmptyArea();
-        }
-    }
-
-    gdi::MetafileCanvas text(frameWidth, frameHeight);
+    gdi::MetafileCanvas text(layout.FrameWidth, layout.FrameHeight);
     if (ShowText) {
-        const std::string t = e.Text();
         gdi::TFont font;
         font.Name = "Courier New";
         font.Height = -kTextHeight;
         font.Color = gdi::clBlack;
         font.Escapement = RoundToInt(Rotation) * 10;
         text.SetFont(font);
-        const int tw = text.TextWidth(t);
-        const int w = frameWidth;
-        const int h = frameHeight;
-        int x, y;
-        if (Rotation == 0) {
-            x = (w - tw) / 2;
-            y = h - kTextHeight;
-        } else if (Rotation == 90) {
-            x = w - kTextHeight;
-            y = h - (h - tw) / 2;
-        } else if (Rotation == 180) {
-            x = w - (w - tw) / 2;
-            y = kTextHeight;
-        } else {
-            x = kTextHeight;
-            y = (h - tw) / 2;
-        }
-        text.TextOut(x, y, t);
+        const gdi::TPoint at = frBarCodeTextOrigin(Rotation, layout.FrameWidth, layout.FrameHeight,
+                                                   text.TextWidth(layout.Text));
+        text.TextOut(at.X, at.Y, layout.Text);
     }
 
     // The object keeps the zoomed natural length along the bars.
-    if (upright) {
+    if (layout.Upright) {
         Height = static_cast<int>(zoomed);
     } else {
         Width = static_cast<int>(zoomed);
     }
     OutputScale scale(*this);
     PaintFill();
-    frPaintBarCodeElements(canvas, elements, frameWidth, frameHeight, upright, OutputRect,
-                           e.Color(), e.ColorBar());
+    frPaintBarCodeElements(canvas, layout.Elements, layout.FrameWidth, layout.FrameHeight,
+                           layout.Upright, OutputRect, Encoder->Color(), Encoder->ColorBar());
     if (ShowText) canvas.StretchDraw(OutputRect, text.GetMetafile());
     PaintFrame();
 }
@@ -287,12 +242,10 @@ void TfrBarCodeView::OutputToPage(rtl::TStream& stream) {
     if (WorkMemo.Count() > 0 && !WorkMemo[0].empty() && WorkMemo[0][0] == '[') {
         try {
             WorkMemo.Put(0, frCalculate(WorkMemo[0]).AsString());
-        } catch (const std::exception& ex) {
+        } catch (const EfrError& ex) {
+            // A value that cannot be worked out prints no code, and says why.
             WorkMemo.Put(0, kNothingPrinted);
             problem = ex.what();
-        } catch (...) {
-            WorkMemo.Put(0, kNothingPrinted);
-            problem = LoadResourceString(frsBarCodeError);
         }
     }
     if (problem.empty()) problem = SettingsProblem();
@@ -393,17 +346,23 @@ std::string frBarCodeValueProblem(uint8_t barType, bool checkSum, const std::str
     trial.SetText(value);
     try {
         trial.BuildPattern();
-    } catch (const std::exception& e) {
+    } catch (const EBarcodeError& e) {
         return e.what();
     }
     if (rtl::Trim(trial.Text()) == kNothingPrinted) return LoadResourceString(frsBarCodeZero);
     return {};
 }
 
+std::vector<TfrBarCodeElement> frBarCodeElements(const barcode::Layout& layout) {
+    std::vector<TfrBarCodeElement> elements;
+    elements.reserve(layout.Elements.size());
+    for (const barcode::LaidElement& e : layout.Elements)
+        elements.push_back(TfrBarCodeElement{e.Area(), e.IsBar()});
+    return elements;
+}
+
 std::vector<TfrBarCodeElement> frBarCodeElements(TfrBarcode& encoder) {
-    ElementCollector collector(encoder.ColorBar());
-    encoder.DrawBarcode(collector);
-    return std::move(collector.Elements);
+    return frBarCodeElements(encoder.LayOut());
 }
 
 void frPaintBarCodeElements(gdi::Canvas& canvas, const std::vector<TfrBarCodeElement>& elements,

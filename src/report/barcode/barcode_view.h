@@ -17,6 +17,29 @@
 // label, and safely inside the integer geometry.
 constexpr double frMaxBarCodeZoom = 1000.0;
 
+namespace barcode {
+struct Layout;
+}
+
+// Axis-aligned bars of a painted pattern, in the units it was drawn in:
+// left/top inclusive, right/bottom exclusive.
+struct TfrBarCodeElement {
+    gdi::TRect Area;
+    bool Bar; // false: a space
+};
+
+// What one paint of a barcode object draws, as data: the picture (natural
+// length along the bars at one unit per module, the object's size across),
+// its bars and spaces, and the human-readable text.
+struct TfrBarCodeLayout {
+    int Natural = 0; // the code's length in units
+    int FrameWidth = 0;
+    int FrameHeight = 0;
+    bool Upright = false;                    // rotation 90 or 270: the code runs down the picture
+    std::vector<TfrBarCodeElement> Elements; // none when no room is left for bars
+    std::string Text;                        // as the encoding left it (check digit, zeros)
+};
+
 class TfrBarCodeView : public TfrView {
 public:
     TfrBarCodeView();
@@ -36,6 +59,10 @@ public:
     void AddPopupItems(TfrPopupMenu&) override {}
     // The designer's barcode editor (DesignerEditorHooks().EditBarCodeHook).
     void OpenEditor() override;
+
+    // Sets the encoder up for this object and `value` and lays the code out,
+    // encoding it once. Throws EBarcodeError for a value the symbology refuses.
+    TfrBarCodeLayout LayOut(const std::string& value);
 
     // Why the stored settings cannot be painted: a symbology outside the
     // table, a zoom that is not a positive finite number, a rotation that is
@@ -80,15 +107,14 @@ std::string frBarCodePlaceholder(uint8_t barType);
 // it can.
 std::string frBarCodeValueProblem(uint8_t barType, bool checkSum, const std::string& value);
 
-// Axis-aligned bars of a painted pattern, in the units it was drawn in:
-// left/top inclusive, right/bottom exclusive.
-struct TfrBarCodeElement {
-    gdi::TRect Area;
-    bool Bar; // false: a space
-};
-
-// Draws the encoder's pattern (DrawBarcode) and collects its bars and spaces.
+// The areas a laid-out pattern's bars and spaces cover (barcode::LaidElement::Area).
+std::vector<TfrBarCodeElement> frBarCodeElements(const barcode::Layout& layout);
+// The same for the encoder's pattern as DrawBarcode would paint it.
 std::vector<TfrBarCodeElement> frBarCodeElements(TfrBarcode& encoder);
+
+// Where the human-readable line starts in the picture of frameWidth x
+// frameHeight units, for a line textWidth units long, turned with the bars.
+gdi::TPoint frBarCodeTextOrigin(double rotation, int frameWidth, int frameHeight, int textWidth);
 
 // Paints elements drawn in a frame of frameWidth x frameHeight units (the
 // pattern running along y when `upright`) into the device rectangle

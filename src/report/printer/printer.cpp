@@ -188,7 +188,8 @@ void TfrPrinter::ReadDeviceSettings() {
         }
 
         Orientation = mode.orientation == print::DMORIENT_PORTRAIT ? 0 : 1;
-    } catch (...) {
+    } catch (const EfrError&) {
+        // A driver whose settings cannot be read leaves the virtual printer.
         FallBackToVirtual();
     }
 }
@@ -337,7 +338,7 @@ void InitReportPrinter(print::SystemPrinter* printer) {
             p.SelectPrinter(p.VirtualPrinterIndex);
             p.PaperSize = -1;
         }
-    } catch (...) {
+    } catch (const EfrError&) {
         // A printer that cannot be read leaves the virtual printer in charge.
     }
     DefaultPaperSize = p.PaperSize;

@@ -1,6 +1,7 @@
 // Where and how the bars are painted, on a recording canvas.
 
 #include "report/barcode/barcode.h"
+#include "report/barcode/barcode_layout.h"
 
 #include "platform/gdi/recording_canvas.h"
 
@@ -59,6 +60,32 @@ TEST(BarcodeDraw, RotatedBoxStaysRightOfAndBelowTheOrigin) {
         ASSERT_EQ(polygons.size(), 59u); // every bar and space of the 59 elements
         EXPECT_EQ(Union(polygons),
                   (TRect{7 + c.box.Left, 11 + c.box.Top, 7 + c.box.Right, 11 + c.box.Bottom}));
+    }
+}
+
+TEST(BarcodeDraw, DrawBarcodePaintsItsLayoutElementByElement) {
+    for (double angle : {0.0, 90.0, 180.0, 270.0, 30.0}) {
+        SCOPED_TRACE(angle);
+        TfrBarcode b;
+        b.SetText("590123412345");
+        b.SetCheckSum(true);
+        b.SetHeight(40);
+        b.SetLeft(3);
+        b.SetTop(5);
+        b.SetAngle(angle);
+        const barcode::Layout layout = b.LayOut();
+        EXPECT_EQ(layout.Width, 95);
+        EXPECT_EQ(b.Text(), "5901234123457"); // encoded with its check digit
+        RecordingCanvas canvas;
+        b.DrawBarcode(canvas);
+        const auto polygons = Polygons(canvas);
+        ASSERT_EQ(polygons.size(), layout.Elements.size());
+        for (size_t i = 0; i < polygons.size(); ++i) {
+            const barcode::LaidElement& e = layout.Elements[i];
+            EXPECT_EQ(polygons[i]->Bounds, e.Area()) << i;
+            const char* colour = e.IsBar() ? "brush{$000000" : "brush{$FFFFFF";
+            EXPECT_NE(polygons[i]->Call.find(colour), std::string::npos) << polygons[i]->Call;
+        }
     }
 }
 

@@ -191,7 +191,7 @@ TEST_F(BarCodeObjectPixels, EveryModuleIsTheSameWholeNumberOfPixelsAtEveryResolu
 TEST_F(BarCodeObjectPixels, ValuesThatCannotPrintLeaveNothingToScan) {
     RequireReaders();
     frEngineHooks().Calculate = [](const std::string& e) -> rtl::TVariant {
-        throw std::runtime_error("unknown variable " + e);
+        throw EfrError("unknown variable " + e); // as the evaluator fails
     };
     struct Case {
         const char* name;
@@ -248,7 +248,7 @@ TEST_F(BarCodeObjectPixels, TheBuildsValueIsTheOneThatScans) {
     RequireReaders();
     frEngineHooks().Calculate = [](const std::string& e) -> rtl::TVariant {
         if (e == "[NUM]") return std::string("6901234567892");
-        throw std::runtime_error("unknown variable " + e);
+        throw EfrError("unknown variable " + e); // as the evaluator fails
     };
     TfrBarCodeView v;
     v.BarType = bcCodeEAN13;

@@ -399,7 +399,7 @@ TEST_F(BarCodeViewTest, OutputEvaluatesTheFirstLineAndThePreparedPageCarriesItsV
     frEngineHooks().Calculate = [&](const std::string& e) -> TVariant {
         asked.push_back(e);
         if (e == "[NUM]" || e == "NUM") return TVariant(std::string("6901234567892"));
-        throw std::runtime_error("unknown variable " + e);
+        throw EfrError("unknown variable " + e); // as the evaluator fails
     };
     // The main window's hook gives the working text its record's value.
     frReportLookups().FireBeforePrint = [](rtl::TStringList& memo, TfrView& view) {
@@ -430,7 +430,7 @@ TEST_F(BarCodeViewTest, OutputEvaluatesTheFirstLineAndThePreparedPageCarriesItsV
 TEST_F(BarCodeViewTest, UnprintableValuesAreReportedAndPrintNoCode) {
     frEngineHooks().Calculate = [](const std::string& e) -> TVariant {
         if (e == "[BLANK]") return TVariant(std::string("  "));
-        throw std::runtime_error("unknown variable " + e);
+        throw EfrError("unknown variable " + e); // as the evaluator fails
     };
     const std::string empty = LoadResourceString(frsBarCodeEmpty);
     struct Case {
