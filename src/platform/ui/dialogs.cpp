@@ -1,5 +1,6 @@
 #include "platform/ui/dialogs.h"
 
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -91,6 +92,13 @@ std::optional<QString> GetSaveFileName(QWidget* parent, const QString& filter,
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+}
+
+std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) {
+    if (TestHooks().chooseColor) return TestHooks().chooseColor(initial);
+    const QColor chosen = QColorDialog::getColor(initial, parent);
+    if (!chosen.isValid()) return std::nullopt;
+    return chosen;
 }
 
 bool ShellOpen(const QString& path) {

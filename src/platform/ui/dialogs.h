@@ -2,6 +2,7 @@
 // Message boxes, the file-open dialog and the shell's open action. Every
 // window goes through here, so tests can answer these without blocking.
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -36,6 +37,9 @@ std::optional<QString> GetOpenFileName(QWidget* parent, const QString& filter,
 std::optional<QString> GetSaveFileName(QWidget* parent, const QString& filter,
                                        const QString& defaultExt, const QString& initialPath = {});
 
+// The colour dialog, starting on `initial`; nothing when cancelled.
+std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial);
+
 // Opens a file or program with the desktop's default action; the outcome is
 // returned but callers may ignore it.
 bool ShellOpen(const QString& path);
@@ -49,6 +53,7 @@ struct Hooks {
     std::function<std::optional<QString>(const QString& filter)> openFile;
     std::function<std::optional<QString>(const QString& filter)> saveFile;
     std::function<bool(const QString& path)> shellOpen;
+    std::function<std::optional<QColor>(const QColor& initial)> chooseColor;
 };
 Hooks& TestHooks();
 
