@@ -35,6 +35,21 @@ QRect AvailableAreaFor(const QRect& r) {
 
 } // namespace
 
+QRect KeepOnScreen(QRect r, QSize minimum) {
+    const QRect area = AvailableAreaFor(r.isValid() ? r : QRect(r.topLeft(), QSize(1, 1)));
+    if (!area.isValid()) return r;
+    minimum = minimum.expandedTo(QSize(1, 1));
+    r.setWidth(std::clamp(r.width(), minimum.width(), std::max(minimum.width(), area.width())));
+    r.setHeight(
+        std::clamp(r.height(), minimum.height(), std::max(minimum.height(), area.height())));
+    if (!area.intersects(r)) r.moveCenter(area.center());
+    r.moveLeft(
+        std::clamp(r.left(), area.left(), std::max(area.left(), area.right() - r.width() + 1)));
+    r.moveTop(
+        std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height() + 1)));
+    return r;
+}
+
 void SaveFormPosition(settings::TRegIniFile& store, const QWidget& window,
                       const QString& className) {
     const QString section = Section(className);
@@ -56,21 +71,9 @@ void RestoreFormPosition(const settings::TRegIniFile& store, QWidget& window,
             store.ReadInteger(section, QStringLiteral("YPosition"), current.y()),
             store.ReadInteger(section, QStringLiteral("Width"), current.width()),
             store.ReadInteger(section, QStringLiteral("Height"), current.height()));
-    const QRect area = AvailableAreaFor(r.isValid() ? r : QRect(r.topLeft(), QSize(1, 1)));
-    if (area.isValid()) {
-        // A size from the file is kept within the screen and above the
-        // window's own minimum; a window on no screen comes back centred.
-        const QSize minimum = window.minimumSize().expandedTo(QSize(1, 1));
-        r.setWidth(std::clamp(r.width(), minimum.width(), std::max(minimum.width(), area.width())));
-        r.setHeight(
-            std::clamp(r.height(), minimum.height(), std::max(minimum.height(), area.height())));
-        if (!area.intersects(r)) r.moveCenter(area.center());
-        r.moveLeft(
-            std::clamp(r.left(), area.left(), std::max(area.left(), area.right() - r.width() + 1)));
-        r.moveTop(
-            std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height() + 1)));
-    }
-    window.setGeometry(r);
+    // A size from the file is kept within the screen and above the
+    // window's own minimum; a window on no screen comes back centred.
+    window.setGeometry(KeepOnScreen(r, window.minimumSize()));
 }
 
 } // namespace ui

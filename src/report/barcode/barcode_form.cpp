@@ -2,13 +2,14 @@
 
 #include "platform/rtl/sysutils.h"
 #include "platform/text/cp936.h"
+#include "platform/ui/combo_edit.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/speed_button.h"
 #include "report/barcode/barcode_view.h"
 #include "report/core/process_state.h"
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -17,8 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QToolButton>
 #include <cmath>
 
 namespace {
@@ -47,6 +46,18 @@ bool ReadZoom(const QLineEdit& edit, double& zoom) {
            zoom > 0 && zoom <= frMaxBarCodeZoom;
 }
 
+// A small black triangle pointing up or down, for the zoom buttons.
+QImage ArrowGlyph(bool up) {
+    QImage glyph(7, 4, QImage::Format_ARGB32);
+    glyph.fill(Qt::transparent);
+    for (int row = 0; row < 4; ++row) {
+        const int width = 1 + 2 * row;
+        const int y = up ? row : 3 - row;
+        for (int x = 3 - row; x < 3 - row + width; ++x) glyph.setPixel(x, y, qRgb(0, 0, 0));
+    }
+    return glyph;
+}
+
 void ShowErrorBox(QWidget* parent, int textId) {
     ui::ShowMessage(parent, ui::MsgKind::Error, Res(textId), Res(frsErrorBoxCaption));
 }
@@ -64,11 +75,11 @@ TfrBarCodeForm::TfrBarCodeForm(QWidget* parent)
     setFont(font);
 
     Label1 = PlaceLabel(this, "Label1", Res(frsBarCodeCodeLabel), 8, 8);
-    M1 = Place(new QLineEdit(QStringLiteral("0"), this), "M1", 8, 24, 253, 21);
-    M1Button = M1->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                             QLineEdit::TrailingPosition);
+    M1 = Place(new ui::TfrComboEdit(this), "M1", 8, 24, 253, 21);
+    M1->setText(QStringLiteral("0"));
+    M1->SetButtonHint(Res(frsBarCodeInsertExpression));
+    M1Button = M1->Button();
     M1Button->setObjectName("M1Button");
-    M1Button->setToolTip(Res(frsBarCodeInsertExpression));
     Label1->setBuddy(M1);
 
     Label2 = PlaceLabel(this, "Label2", Res(frsBarCodeTypeLabel), 8, 52);
@@ -86,14 +97,10 @@ TfrBarCodeForm::TfrBarCodeForm(QWidget* parent)
     Label3->setBuddy(eZoom);
     // The up and down buttons sit over the right end of the zoom edit.
     Panel1 = Place(new QFrame(GroupBox1), "Panel1", 222, 18, 17, 17);
-    frSpeedButton1 = Place(new QToolButton(Panel1), "frSpeedButton1", 0, 0, 17, 8);
-    frSpeedButton1->setArrowType(Qt::UpArrow);
-    frSpeedButton2 = Place(new QToolButton(Panel1), "frSpeedButton2", 0, 9, 17, 8);
-    frSpeedButton2->setArrowType(Qt::DownArrow);
-    for (QToolButton* b : {frSpeedButton1, frSpeedButton2}) {
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
+    frSpeedButton1 = Place(new ui::TfrSpeedButton(Panel1), "frSpeedButton1", 0, 0, 17, 8);
+    frSpeedButton1->SetGlyph(ArrowGlyph(true));
+    frSpeedButton2 = Place(new ui::TfrSpeedButton(Panel1), "frSpeedButton2", 0, 9, 17, 8);
+    frSpeedButton2->SetGlyph(ArrowGlyph(false));
     Panel1->raise();
 
     GroupBox2 = Place(new QGroupBox(Res(frsBarCodeRotation), this), "GroupBox2", 8, 168, 253, 41);
@@ -119,9 +126,11 @@ TfrBarCodeForm::TfrBarCodeForm(QWidget* parent)
     for (const TBCdata& row : BarcodeTypeTable) cbType->addItem(QString::fromLatin1(row.Name));
     cbType->setCurrentIndex(0);
 
-    connect(M1Button, &QAction::triggered, this, &TfrBarCodeForm::ExprBtnClick);
-    connect(frSpeedButton1, &QToolButton::clicked, this, &TfrBarCodeForm::frSpeedButton1Click);
-    connect(frSpeedButton2, &QToolButton::clicked, this, &TfrBarCodeForm::frSpeedButton2Click);
+    connect(M1, &ui::TfrComboEdit::ButtonClick, this, &TfrBarCodeForm::ExprBtnClick);
+    connect(frSpeedButton1, &ui::TfrSpeedButton::clicked, this,
+            &TfrBarCodeForm::frSpeedButton1Click);
+    connect(frSpeedButton2, &ui::TfrSpeedButton::clicked, this,
+            &TfrBarCodeForm::frSpeedButton2Click);
     connect(bOk, &QPushButton::clicked, this, &TfrBarCodeForm::bOkClick);
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

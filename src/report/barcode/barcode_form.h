@@ -2,9 +2,11 @@
 // The barcode object's editor: the value (or an expression), the symbology,
 // the check character, the digits under the bars, the zoom and the rotation.
 
+#include "platform/ui/combo_edit.h"
+#include "platform/ui/speed_button.h"
+
 #include <QDialog>
 
-class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -13,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QToolButton;
 class TfrBarCodeView;
 
 class TfrBarCodeForm : public QDialog {
@@ -28,8 +29,8 @@ public:
 
     // Controls, named as the dialog's designer named them.
     QLabel* Label1;
-    QLineEdit* M1;
-    QAction* M1Button; // the edit's button: the expression builder
+    ui::TfrComboEdit* M1;
+    ui::TfrSpeedButton* M1Button; // the edit's button: the expression builder
     QLabel* Label2;
     QComboBox* cbType;
     QGroupBox* GroupBox1;
@@ -38,8 +39,8 @@ public:
     QLabel* Label3;
     QLineEdit* eZoom;
     QFrame* Panel1;
-    QToolButton* frSpeedButton1;
-    QToolButton* frSpeedButton2;
+    ui::TfrSpeedButton* frSpeedButton1;
+    ui::TfrSpeedButton* frSpeedButton2;
     QGroupBox* GroupBox2;
     QRadioButton* RB1;
     QRadioButton* RB2;

@@ -217,12 +217,16 @@ void ArrangeControls(BarState& bar, bool horizontal, bool docked) {
         // Stretched across the old bar, it keeps its own size along the new.
         r.setSize(Transposed(r.size()));
     }
-    for (BarItem& item : items) {
+    PlaceGrip(bar, horizontal, docked);
+    AlignItems(bar);
+}
+
+void PlaceGrip(BarState& bar, bool horizontal, bool docked) {
+    for (BarItem& item : bar.Items) {
         if (!item.Grip) continue;
         item.Bounds = QRect(0, 0, kGripSize, kGripSize);
         item.Align = horizontal && docked ? TfrItemAlign::Left : TfrItemAlign::Top;
     }
-    AlignItems(bar);
 }
 
 int FittedLength(const BarState& bar, bool horizontal, bool docked) {

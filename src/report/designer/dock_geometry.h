@@ -73,6 +73,9 @@ void ArrangeControls(BarState& bar, bool horizontal, bool docked = true);
 void FitToControls(BarState& bar, bool horizontal, bool docked = true);
 // The bar's length FitToControls would give.
 int FittedLength(const BarState& bar, bool horizontal, bool docked = true);
+// Puts the grip back at the bar's start: 11 x 11, packed from the left in a
+// horizontal docked bar, from the top otherwise.
+void PlaceGrip(BarState& bar, bool horizontal, bool docked);
 // Lays the items out in the client area (inset by 1 pixel): packed by their
 // alignment in list order, stretched across the bar.
 void AlignItems(BarState& bar);

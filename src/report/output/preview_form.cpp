@@ -9,6 +9,7 @@
 #include "platform/text/cp936.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form_position.h"
+#include "platform/ui/speed_button.h"
 #include "report/core/process_state.h"
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
@@ -164,10 +165,10 @@ QString FrpFilter() {
 
 enum class Glyph { Open, Save, Print, PageSetup, Find, Help, Exit };
 
-QIcon GlyphIcon(Glyph glyph) {
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+QImage GlyphImage(Glyph glyph) {
+    QImage image(24, 24, QImage::Format_ARGB32);
+    image.fill(Qt::transparent); // the lower-left pixel: the transparent colour
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QPen outline(QColor(40, 40, 40), 1.2);
     p.setPen(outline);
@@ -231,67 +232,22 @@ QIcon GlyphIcon(Glyph glyph) {
         p.drawLine(QPointF(20, 15), QPointF(23, 12));
         break;
     }
-    return QIcon(pixmap);
+    p.end();
+    return image;
 }
 
-// The glyph in grey, as inactive toolbar buttons show it until the mouse is
-// over them.
-QIcon GrayIcon(const QIcon& icon) {
-    QImage image = icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = line[x];
-            const int level = (77 * qRed(c) + 150 * qGreen(c) + 29 * qBlue(c)) >> 8;
-            line[x] = qRgba(level, level, level, qAlpha(c));
-        }
-    }
-    return QIcon(QPixmap::fromImage(image));
+// A flat toolbar button; the preview greys its glyph until the mouse is over
+// it when the report (or the designer's options) asks for grey buttons.
+ui::TfrSpeedButton* MakeButton(QWidget* parent, const char* name, int width,
+                               std::optional<Glyph> glyph) {
+    auto* button = new ui::TfrSpeedButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedSize(width, 32);
+    button->SetFlat(true);
+    button->SetGrayedInactive(false);
+    if (glyph) button->SetGlyph(GlyphImage(*glyph));
+    return button;
 }
-
-// A flat toolbar button that can show its glyph in grey until the mouse is
-// over it.
-class PreviewButton : public QToolButton {
-public:
-    PreviewButton(QWidget* parent, const char* name, int width, std::optional<Glyph> glyph)
-        : QToolButton(parent) {
-        setObjectName(QString::fromLatin1(name));
-        setFixedSize(width, 32);
-        setAutoRaise(true);
-        setFocusPolicy(Qt::NoFocus);
-        setIconSize(QSize(24, 24));
-        if (glyph) {
-            icon_ = GlyphIcon(*glyph);
-            grayIcon_ = GrayIcon(icon_);
-            setIcon(icon_);
-        }
-    }
-    void SetGrayed(bool grayed) {
-        grayed_ = grayed;
-        Refresh();
-    }
-
-protected:
-    void enterEvent(QEnterEvent* event) override {
-        hover_ = true;
-        Refresh();
-        QToolButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override {
-        hover_ = false;
-        Refresh();
-        QToolButton::leaveEvent(event);
-    }
-
-private:
-    void Refresh() {
-        if (!icon_.isNull()) setIcon(grayed_ && !hover_ ? grayIcon_ : icon_);
-    }
-
-    QIcon icon_, grayIcon_;
-    bool grayed_ = false;
-    bool hover_ = false;
-};
 
 QFrame* MakeSeparator(QWidget* parent, const char* name) {
     auto* separator = new QFrame(parent);
@@ -405,17 +361,17 @@ void TfrPreviewForm::BuildControls() {
     toolbarLayout->addWidget(Panel1);
     toolbarLayout->addStretch(1);
 
-    ZoomBtn = new PreviewButton(Panel1, "ZoomBtn", 60, std::nullopt);
+    ZoomBtn = MakeButton(Panel1, "ZoomBtn", 60, std::nullopt);
     Separator1 = MakeSeparator(Panel1, "Separator1");
-    LoadBtn = new PreviewButton(Panel1, "LoadBtn", 32, Glyph::Open);
-    SaveBtn = new PreviewButton(Panel1, "SaveBtn", 32, Glyph::Save);
-    PrintBtn = new PreviewButton(Panel1, "PrintBtn", 32, Glyph::Print);
-    PageSetupBtn = new PreviewButton(Panel1, "PageSetupBtn", 32, Glyph::PageSetup);
+    LoadBtn = MakeButton(Panel1, "LoadBtn", 32, Glyph::Open);
+    SaveBtn = MakeButton(Panel1, "SaveBtn", 32, Glyph::Save);
+    PrintBtn = MakeButton(Panel1, "PrintBtn", 32, Glyph::Print);
+    PageSetupBtn = MakeButton(Panel1, "PageSetupBtn", 32, Glyph::PageSetup);
     Separator2 = MakeSeparator(Panel1, "Separator2");
-    FindBtn = new PreviewButton(Panel1, "FindBtn", 32, Glyph::Find);
-    HelpBtn = new PreviewButton(Panel1, "HelpBtn", 32, Glyph::Help);
+    FindBtn = MakeButton(Panel1, "FindBtn", 32, Glyph::Find);
+    HelpBtn = MakeButton(Panel1, "HelpBtn", 32, Glyph::Help);
     Separator3 = MakeSeparator(Panel1, "Separator3");
-    ExitBtn = new PreviewButton(Panel1, "ExitBtn", 32, Glyph::Exit);
+    ExitBtn = MakeButton(Panel1, "ExitBtn", 32, Glyph::Exit);
     for (QWidget* w : std::initializer_list<QWidget*>{ZoomBtn, Separator1, LoadBtn, SaveBtn,
                                                       PrintBtn, PageSetupBtn, Separator2, FindBtn,
                                                       HelpBtn, Separator3, ExitBtn})
@@ -635,7 +591,7 @@ void TfrPreviewForm::ApplyButtons() {
                             : Report->GrayedButtons;
     for (QToolButton* button :
          {LoadBtn, SaveBtn, PrintBtn, PageSetupBtn, FindBtn, HelpBtn, ExitBtn})
-        static_cast<PreviewButton*>(button)->SetGrayed(grayed);
+        static_cast<ui::TfrSpeedButton*>(button)->SetGrayedInactive(grayed);
 }
 
 void TfrPreviewForm::CheckZoomItem() {

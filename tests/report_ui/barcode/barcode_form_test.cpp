@@ -207,10 +207,12 @@ TEST_F(BarCodeForm, ZoomButtonsAndTheExpressionBuilder) {
 
     std::string chosen = "[Orders.\"Num\"]";
     DesignerEditorHooks().ChooseExpression = [&] { return chosen; };
-    f.M1Button->trigger();
+    f.eZoom->setFocus();
+    QTest::mouseClick(f.M1Button, Qt::LeftButton);
     EXPECT_EQ(f.M1->text(), "[Orders.\"Num\"]");
-    chosen.clear(); // cancelled: the text stays
-    f.M1Button->trigger();
+    EXPECT_EQ(f.focusWidget(), f.M1); // the button focuses its field
+    chosen.clear();                   // cancelled: the text stays
+    QTest::mouseClick(f.M1Button, Qt::LeftButton);
     EXPECT_EQ(f.M1->text(), "[Orders.\"Num\"]");
 }
 

@@ -9,6 +9,7 @@
 #include "platform/settings/settings_store.h"
 #include "platform/text/cp936.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/speed_button.h"
 #include "report/barcode/barcode_view.h"
 #include "report/core/process_state.h"
 #include "report/engine/memo_layout.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -787,6 +789,37 @@ TEST_F(Preview, ButtonsFollowPreviewButtons) {
         }
         // Without a printer besides the virtual one nothing can print.
         EXPECT_FALSE(form.PrintBtn->isEnabled());
+        form.Disconnect();
+    }
+}
+
+TEST_F(Preview, GreyButtonsShowTheirColoursUnderTheMouse) {
+    AddTextPages({"1"});
+    // The save glyph's blue, grey while the mouse is elsewhere.
+    const auto blueOnSave = [](QToolButton* button) {
+        const QImage shot = button->grab().toImage();
+        int blue = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.blue() > c.red() + 60) ++blue;
+            }
+        return blue;
+    };
+    for (const bool grayed : {false, true}) {
+        SCOPED_TRACE(grayed);
+        report.GrayedButtons = grayed;
+        TfrPreviewForm form;
+        form.Connect(report);
+        form.ApplyButtons();
+        auto* save = qobject_cast<ui::TfrSpeedButton*>(form.SaveBtn);
+        ASSERT_NE(save, nullptr);
+        EXPECT_TRUE(save->Flat());
+        EXPECT_EQ(save->GrayedInactive(), grayed);
+        EXPECT_EQ(blueOnSave(save) > 0, !grayed);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), save->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(save, &enter);
+        EXPECT_GT(blueOnSave(save), 0);
         form.Disconnect();
     }
 }
