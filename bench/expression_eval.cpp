@@ -88,11 +88,11 @@ void FormattedValue(benchmark::State& state, const std::string& expression,
     InstallExpressionEvaluator();
     TfrMemoView memo;
     memo.FormatCode = frFormatCode(fcNumber, 1, 2, '.');
-    frEngine().CurrentObject = &memo;
+    frBuildState().CurrentObject = &memo;
     if (frGetFormattedValue(expression) != text::Utf8ToCp936(expected))
         state.SkipWithError("wrong value");
     for (auto _ : state) benchmark::DoNotOptimize(frGetFormattedValue(expression));
-    frEngine().CurrentObject = nullptr;
+    frBuildState().CurrentObject = nullptr;
 }
 
 void BM_FormattedExpression(benchmark::State& state) {

@@ -4,6 +4,8 @@
 #include "report/core/resource_strings.h"
 
 #include <QDateTime>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,24 @@ MeasuringCanvas& TheMeasuringCanvas() {
     return canvas;
 }
 
+TfrBuildState& RestingBuildState() {
+    static TfrBuildState state;
+    return state;
+}
+
+// The one pointer frBuildState() follows.
+TfrBuildState*& CurrentBuildState() {
+    static TfrBuildState* current = &RestingBuildState();
+    return current;
+}
+
+// The states a running build's state stands in for, the latest last: the
+// resting state, and the states of builds a nested build interrupted.
+std::vector<TfrBuildState*>& InterruptedBuildStates() {
+    static std::vector<TfrBuildState*> states;
+    return states;
+}
+
 } // namespace
 
 TfrReportLookups& frReportLookups() {
@@ -107,6 +127,54 @@ TfrEngineState& frEngine() {
     return state;
 }
 
+TfrBuildState& frBuildState() {
+    return *CurrentBuildState();
+}
+
+bool frBuildStateValid(const TfrBuildState& state) {
+    if (state.PageNo < 0) return false;
+    if (state.AggregateTarget && !state.CollectingAggregates) return false;
+    const bool recording = state.RecordingMode == TfrRecordingMode::Record;
+    if (!state.Build && (state.ScriptPass || recording)) return false;
+    if (recording && !state.CurrentPage) return false;
+    return true;
+}
+
+TfrBuildStateScope::TfrBuildStateScope(TfrBuildState& state) {
+    InterruptedBuildStates().push_back(CurrentBuildState());
+    CurrentBuildState() = &state;
+}
+
+TfrBuildStateScope::~TfrBuildStateScope() {
+    auto& interrupted = InterruptedBuildStates();
+    TfrBuildState& back = *interrupted.back();
+    interrupted.pop_back();
+    CurrentBuildState() = &back;
+    back.CurrentObject = nullptr;
+    back.CurrentPage = nullptr;
+    back.CurrentBand = nullptr;
+}
+
+void frForgetCurrentObject(const TfrObject* object) {
+    if (frBuildState().CurrentObject == object) frBuildState().CurrentObject = nullptr;
+}
+
+void frForgetCurrentPage(const TfrViewPage* page) {
+    if (frBuildState().CurrentPage == page) frBuildState().CurrentPage = nullptr;
+}
+
+void frForgetCurrentBand(const TfrBandRuntime* band) {
+    if (frBuildState().CurrentBand == band) frBuildState().CurrentBand = nullptr;
+}
+
+void frStartBuildClock() {
+    TfrBuildState& state = frBuildState();
+    const double now = frNow();
+    state.BuildDate = std::floor(now);
+    state.BuildTime = now - state.BuildDate;
+    state.PageNo = 0;
+}
+
 TfrReport* CurReport() {
     return CurrentReportPointer();
 }
@@ -136,6 +204,9 @@ void frResetProcessState() {
     frGuiHooks() = TfrGuiHooks{};
     DesignerEditorHooks() = TfrDesignerEditorHooks{};
     frEngine() = TfrEngineState{};
+    RestingBuildState() = TfrBuildState{};
+    CurrentBuildState() = &RestingBuildState();
+    InterruptedBuildStates().clear();
     frPreviewZoom() = TfrPreviewZoomState{};
     CurrentReportPointer() = nullptr;
     frObjectIdCounter() = 0;

@@ -13,6 +13,7 @@
 #include "platform/gdi/geometry.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/variant.h"
+#include "report/core/build_state.h"
 
 #include <QImage>
 #include <cstdint>
@@ -271,13 +272,6 @@ struct TfrEngineState {
     // Set while a report is built, previewed, printed or exported; objects
     // then paint their output form instead of the designer form.
     bool OutputMode = false;
-    // First pass of a two-pass build: nothing is painted.
-    bool ScriptPass = false;
-    // What is being worked on now: scripts and expressions name properties
-    // relative to them.
-    TfrObject* CurrentObject = nullptr;
-    TfrViewPage* CurrentPage = nullptr;
-    TfrBandRuntime* CurrentBand = nullptr;
     // Unknown object classes met while loading, each followed by a CR.
     bool LoadError = false;
     std::string LoadErrorMessage;
@@ -287,14 +281,19 @@ struct TfrEngineState {
     // keeps its remaining lines here between its parts.
     rtl::TStringList WrappedLines;
 
-    // The build's prepared page being filled (from 0) and the report that
-    // started the build: page events raised deep inside the build go to both.
-    int PageNo = 0;
+    // The report that started the build or the print: page events raised
+    // deep inside it go to this report as well as to the one at work.
     TfrReport* MasterReport = nullptr;
 };
 
 // The engine state every object reads.
 TfrEngineState& frEngine();
+
+// The one pointer to the build context (build_state.h): the state of the
+// build running now, or between builds the resting state. The current
+// object, page and band, the page number, DATE, TIME and VALUE are read
+// here.
+TfrBuildState& frBuildState();
 
 // The report being loaded, built, previewed or designed; null when none.
 // Only one report is worked on at a time, and objects reach their report's
@@ -341,12 +340,12 @@ extern int DefaultPaperSize;
 // Set once the process-wide printer is made (synchronously, on first use).
 extern bool PrinterReady;
 
-// The engine's globals (engine/globals.h): the shared expression parser and
-// script interpreter, script variables, named constants, the function
-// libraries with their descriptions, and the build state the value side
-// reads (page number, build date, current value). One set per process, as
-// there is one expression language and one report built at a time; made on
-// first use, reset with the process state.
+// The engine's globals (engine/globals.h): the expression language, that is
+// the shared parser and script interpreter, script variables, named
+// constants and the function libraries with their descriptions. One set per
+// process, as there is one expression language; made on first use (wired to
+// the report's value side by engine/expression_evaluator.cpp), reset with
+// the process state.
 class TfrGlobals;
 TfrGlobals& frGlobals();
 

@@ -159,18 +159,18 @@ std::string ColumnField(int column) {
 }
 
 int CurrentColumn() {
-    const TfrRunPage* page = frGlobals().CurrentRunPage;
+    const TfrRunPage* page = frCurrentRunPage();
     return page ? page->CrossColumnNo() : 1;
 }
 
 TfrRunBand* CurrentRunBand() {
-    return dynamic_cast<TfrRunBand*>(frEngine().CurrentBand);
+    return dynamic_cast<TfrRunBand*>(frBuildState().CurrentBand);
 }
 
 void RegisterCall(int code, const rtl::TVariant& p1, const rtl::TVariant& p2,
                   const rtl::TVariant& p3) {
     TfrRunBand* footer = CurrentRunBand();
-    TfrRunBand* data = frGlobals().AggregateTargetBand;
+    TfrRunBand* data = frBuildState().AggregateTarget;
     if (!footer || !data) return;
     // COUNT(band [, flag]); the others (expression [, band [, flag]]).
     std::string bandName = (code == agCount ? p1 : p2).AsString();
@@ -221,7 +221,7 @@ void ReadTotal(int code, const rtl::TVariant& p1, const rtl::TVariant& p2, const
 // Scans one footer-like band: its calls register in the target data band.
 void ScanBand(TfrRunBand& band) {
     if (!band.IsPresent()) return;
-    frEngine().CurrentBand = &band;
+    frBuildState().CurrentBand = &band;
     rtl::TStringList calls;
     TAggregateFunctionsSplitter splitter(calls);
     splitter.CollectScriptCalls(band.Script());
@@ -235,7 +235,7 @@ void ScanBand(TfrRunBand& band) {
 }
 
 void RegisterForDataBand(TfrRunPage& page, TfrRunBand& data) {
-    frGlobals().AggregateTargetBand = &data;
+    frBuildState().AggregateTarget = &data;
     for (const int type : FooterTypes(data.BandType())) {
         TfrRunBand* first = page.RunBand(type);
         if (!first) continue;
@@ -304,17 +304,17 @@ void TAggregateFunctionsSplitter::CollectScriptCalls(const rtl::TStringList& cod
 
 void CallAggregate(TfrAggregateCode code, const rtl::TVariant& p1, const rtl::TVariant& p2,
                    const rtl::TVariant& p3, rtl::TVariant& value) {
-    if (frGlobals().CollectingAggregates)
+    if (frBuildState().CollectingAggregates)
         RegisterCall(code, p1, p2, p3);
     else
         ReadTotal(code, p1, p2, p3, value);
 }
 
 void RegisterBandAggregates(TfrRunPage& page) {
-    TfrGlobals& g = frGlobals();
-    rtl::ScopedRestore<bool> collecting(g.CollectingAggregates, true);
-    rtl::ScopedRestore<TfrRunBand*> target(g.AggregateTargetBand);
-    rtl::ScopedRestore<TfrBandRuntime*> current(frEngine().CurrentBand);
+    TfrBuildState& build = frBuildState();
+    rtl::ScopedRestore<bool> collecting(build.CollectingAggregates, true);
+    rtl::ScopedRestore<TfrRunBand*> target(build.AggregateTarget);
+    rtl::ScopedRestore<TfrBandRuntime*> current(build.CurrentBand);
     for (const int type : {btMasterData, btDetailData, btSubDetailData}) {
         std::unordered_set<const TfrRunBand*> seen;
         for (TfrRunBand* d = page.RunBand(type); d && seen.insert(d).second; d = d->NextBand())

@@ -46,7 +46,7 @@ public:
 };
 
 // An aggregate call from the standard library (p1..p3 unevaluated). While
-// frGlobals().CollectingAggregates it registers the call for the current
+// frBuildState().CollectingAggregates it registers the call for the current
 // band; otherwise it reads the current band's total, leaving `value` as it
 // is when the band has no AggregateSource.
 void CallAggregate(TfrAggregateCode code, const rtl::TVariant& p1, const rtl::TVariant& p2,

@@ -1,7 +1,6 @@
 #include "report/engine/component_registry.h"
 
 #include "platform/rtl/sysutils.h"
-#include "report/engine/dataset.h"
 #include "report/model/report.h"
 
 #include <algorithm>
@@ -34,7 +33,7 @@ TfrComponentContainer* AsContainer(const TfrComponent* c) {
 void NotifyRemoval(const TfrComponentContainer& container, const TfrComponentObject& removed) {
     for (const TfrComponent& c : container.Components()) {
         if (const auto* ds = std::get_if<TfrDataset*>(&c.Object))
-            (*ds)->Notification(removed);
+            frNotifyDataSet(**ds, removed);
         else if (const TfrComponentContainer* frame = AsContainer(&c))
             NotifyRemoval(*frame, removed);
     }

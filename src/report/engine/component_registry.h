@@ -95,3 +95,8 @@ void EnumerateComponents(TfrComponentClass cls, rtl::TStringList& list,
 
 // The object of a component as a plain pointer (for string-list objects).
 void* ComponentPointer(const TfrComponentObject& object);
+
+// Tells a report data set listed in an open container that a component is
+// leaving (TfrDataset::Notification); defined with the data sets, which the
+// registry knows by name only.
+void frNotifyDataSet(TfrDataset& dataSet, const TfrComponentObject& removed);

@@ -8,6 +8,10 @@ TfrDataset::~TfrDataset() {
     frForgetComponent(this);
 }
 
+void frNotifyDataSet(TfrDataset& dataSet, const TfrComponentObject& removed) {
+    dataSet.Notification(removed);
+}
+
 void TfrDataset::First() {
     RecordNumber = 0;
     if (OnFirst) OnFirst(this);

@@ -5,7 +5,6 @@
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/sysutils.h"
 #include "report/core/process_state.h"
-#include "report/engine/globals.h"
 #include "report/engine/run_band.h"
 #include "report/model/object_registry.h"
 #include "report/model/picture.h"
@@ -253,8 +252,8 @@ db::TADOQuery* DefaultDataSet() {
     const TfrReport* report = CurReport();
     if (!report) return nullptr;
     // While a report page is formed, the band being printed decides.
-    const TfrRunPage* page = frGlobals().CurrentRunPage;
-    const auto* band = dynamic_cast<const TfrRunBand*>(frEngine().CurrentBand);
+    const TfrRunPage* page = frCurrentRunPage();
+    const auto* band = dynamic_cast<const TfrRunBand*>(frBuildState().CurrentBand);
     if (page && !page->IsDialogPage() && band) {
         const int dataType = DataBandTypeFor(band->BandType());
         if (dataType >= 0) {

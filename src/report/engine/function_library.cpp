@@ -4,7 +4,6 @@
 #include "report/core/process_state.h"
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
-#include "report/engine/globals.h"
 
 #include <algorithm>
 
@@ -20,28 +19,6 @@ bool TfrFunctionLibrary::CallFunction(const std::string& name, const rtl::TVaria
 void TfrFunctionLibrary::DescribeFunction(const std::string& name, const std::string& category,
                                           const std::string& description) {
     descriptions_.push_back({name, category, description});
-}
-
-bool RegisterFunctionLibrary(const TfrFunctionLibraryClass& libraryClass) {
-    TfrGlobals& g = frGlobals();
-    for (const auto& library : g.Libraries)
-        if (library->ClassName() == libraryClass.ClassName) return true;
-    if (static_cast<int>(g.Libraries.size()) >= kMaxFunctionLibraries) return false;
-    std::unique_ptr<TfrFunctionLibrary> library = libraryClass.Create();
-    if (!library) return false;
-    for (const auto& d : library->Descriptions())
-        g.FunctionDescriptions.AddDescription(*library, d.Name, d.Category, d.Text);
-    g.Libraries.push_back(std::move(library));
-    return true;
-}
-
-void UnregisterFunctionLibrary(const std::string& className) {
-    TfrGlobals& g = frGlobals();
-    auto it = std::find_if(g.Libraries.begin(), g.Libraries.end(),
-                           [&](const auto& library) { return library->ClassName() == className; });
-    if (it == g.Libraries.end()) return;
-    g.FunctionDescriptions.RemoveLibraryDescriptions(className);
-    g.Libraries.erase(it);
 }
 
 void TfrInstalledFunctions::AddDescription(const TfrFunctionLibrary& library,

@@ -61,16 +61,8 @@ template <class T> TfrFunctionLibraryClass frLibraryClass() {
     return {T::StaticClassName(), [] { return std::make_unique<T>(); }};
 }
 
-// The table holds this many libraries.
-constexpr int kMaxFunctionLibraries = 64;
-
-// Appends a library of the class to the table and installs its
-// descriptions. A class already registered is left as it is (true); a full
-// table refuses it (false).
-bool RegisterFunctionLibrary(const TfrFunctionLibraryClass& libraryClass);
-// Removes the descriptions and the library of that class name; later
-// libraries move down one place.
-void UnregisterFunctionLibrary(const std::string& className);
+// The process's table of libraries is the expression language's
+// (globals.h: RegisterFunctionLibrary, UnregisterFunctionLibrary).
 
 struct TfrFunctionDesc {
     std::string LibraryClass;

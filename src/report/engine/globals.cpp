@@ -1,14 +1,10 @@
 #include "report/engine/globals.h"
 
-#include "platform/rtl/sysutils.h"
 #include "report/core/process_state.h"
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
-#include "report/engine/report_functions.h"
-#include "report/engine/report_values.h"
-#include "report/engine/std_function_library.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -114,19 +110,10 @@ const Constant kConstants[] = {
 } // namespace
 
 TfrGlobals::TfrGlobals() {
-    Parser.OnValueRequest = [](const std::string& name, rtl::TVariant& value) {
-        ResolveValue(name, value);
-    };
-    Parser.OnFunctionRequest = [](const std::string& name, const rtl::TVariant& p1,
-                                  const rtl::TVariant& p2, const rtl::TVariant& p3,
-                                  rtl::TVariant& value) {
-        DispatchFunction(name, p1, p2, p3, value);
-    };
     ScriptVariables.SetSorted(true);
     EngineConstants.SetSorted(true);
     MakeConstants();
     LoadFormatPatterns();
-    RegisterStandardLibraries();
 }
 
 TfrGlobals::~TfrGlobals() = default;
@@ -148,49 +135,39 @@ void TfrGlobals::LoadFormatPatterns() {
     }
 }
 
-void TfrGlobals::RegisterStandardLibraries() {
-    // Not through RegisterFunctionLibrary: that reaches these globals, which
-    // are being made.
-    Libraries.clear();
-    FunctionDescriptions.Clear();
-    Libraries.push_back(std::make_unique<TfrStdFunctionLibrary>());
-    Libraries.push_back(std::make_unique<TDatabaseFunctionLibrary>());
-    for (const auto& library : Libraries)
-        for (const auto& d : library->Descriptions())
-            FunctionDescriptions.AddDescription(*library, d.Name, d.Category, d.Text);
-}
-
 void TfrGlobals::Reset() {
     ScriptVariables.Clear();
     Interpreter.SetStepLimit(TfrInterpretator::kDefaultStepLimit);
     MakeConstants();
     LoadFormatPatterns();
-    RegisterStandardLibraries();
-    PageNo = 0;
-    BuildDate = 0;
-    BuildTime = 0;
-    CurrentRunPage = nullptr;
-    CurrentExpression.clear();
-    CurrentValue = rtl::TVariant();
-    CollectingAggregates = false;
-    AggregateTargetBand = nullptr;
-    RecursionGuard.clear();
+    Libraries.clear();
+    FunctionDescriptions.Clear();
 }
 
-TfrGlobals& frGlobals() {
-    static TfrGlobals globals;
-    static const bool resetRegistered = [] {
-        frRegisterReset([] { frGlobals().Reset(); });
-        return true;
-    }();
-    (void)resetRegistered;
-    return globals;
+bool TfrGlobals::AddLibrary(const TfrFunctionLibraryClass& libraryClass) {
+    for (const auto& library : Libraries)
+        if (library->ClassName() == libraryClass.ClassName) return true;
+    if (static_cast<int>(Libraries.size()) >= kMaxFunctionLibraries) return false;
+    std::unique_ptr<TfrFunctionLibrary> library = libraryClass.Create();
+    if (!library) return false;
+    for (const auto& d : library->Descriptions())
+        FunctionDescriptions.AddDescription(*library, d.Name, d.Category, d.Text);
+    Libraries.push_back(std::move(library));
+    return true;
 }
 
-void frStartBuildClock() {
-    TfrGlobals& g = frGlobals();
-    const double now = frNow();
-    g.BuildDate = std::floor(now);
-    g.BuildTime = now - g.BuildDate;
-    g.PageNo = 0;
+void TfrGlobals::RemoveLibrary(const std::string& className) {
+    auto it = std::find_if(Libraries.begin(), Libraries.end(),
+                           [&](const auto& library) { return library->ClassName() == className; });
+    if (it == Libraries.end()) return;
+    FunctionDescriptions.RemoveLibraryDescriptions(className);
+    Libraries.erase(it);
+}
+
+bool RegisterFunctionLibrary(const TfrFunctionLibraryClass& libraryClass) {
+    return frGlobals().AddLibrary(libraryClass);
+}
+
+void UnregisterFunctionLibrary(const std::string& className) {
+    frGlobals().RemoveLibrary(className);
 }

@@ -1,13 +1,14 @@
 #pragma once
-// The engine's process-wide objects (frGlobals(), declared with the other
-// process-wide state in report/core/process_state.h): one expression
-// language serves every report, and one report is built at a time.
+// The expression language every report shares (frGlobals(), declared with
+// the other process-wide state in report/core/process_state.h): the shared
+// parser and script interpreter, script variables, named constants, display
+// patterns and the function libraries. What a build is doing now lives in
+// the build context (report/core/build_state.h), not here.
 //
-// The shared parser asks the current report (CurReport()) for names and
-// functions: its OnValueRequest is ResolveValue and its OnFunctionRequest
-// DispatchFunction (report_values.h, report_functions.h).
+// The language knows no report: the process-wide instance is wired to the
+// report's value side where it is made (expression_evaluator.cpp), so the
+// parser's names go to ResolveValue and its calls to DispatchFunction.
 
-#include "platform/rtl/variant.h"
 #include "report/engine/function_library.h"
 #include "report/engine/parser.h"
 #include "report/engine/report_interpreter.h"
@@ -18,9 +19,6 @@
 #include <string>
 #include <vector>
 
-class TfrRunBand;
-class TfrRunPage;
-
 class TfrGlobals {
 public:
     TfrGlobals();
@@ -28,16 +26,23 @@ public:
     TfrGlobals(const TfrGlobals&) = delete;
     TfrGlobals& operator=(const TfrGlobals&) = delete;
 
-    // Back to the state of start-up: no script variables, the constants and
-    // the two standard libraries only, no build state. The parser keeps its
-    // compiled texts.
+    // Back to the language as made: no script variables, the constants only,
+    // no libraries. The parser keeps its compiled texts.
     void Reset();
+
+    // Appends a library of the class and installs its descriptions. A class
+    // already in the table is left as it is (true); a full table refuses it
+    // (false).
+    bool AddLibrary(const TfrFunctionLibraryClass& libraryClass);
+    // Removes the library of that class name and its descriptions.
+    void RemoveLibrary(const std::string& className);
 
     // The shared parser: memo expressions, conditions, aggregates, library
     // arguments.
     TfrParser Parser;
-    // The shared script interpreter: object, band and page scripts.
-    TInterpretator Interpreter;
+    // The shared script interpreter: object, band and page scripts. Its names
+    // and calls are the parser's.
+    TInterpretator Interpreter{Parser};
     // Values scripts assign and SETARRAY elements; sorted.
     TfrVariables ScriptVariables;
     // Named constants of the expression language; sorted.
@@ -53,27 +58,16 @@ public:
     std::array<std::string, 4> TimeFormats;
     std::array<std::string, 4> BooleanFormats;
 
-    // Build state the value side reads.
-    int PageNo = 0;       // zero-based index of the prepared page being filled
-    double BuildDate = 0; // DATE: the day the build started
-    double BuildTime = 0; // TIME: the time of day it started
-    // The page being formed; set by the band engine with frEngine().CurrentPage.
-    TfrRunPage* CurrentRunPage = nullptr;
-    // The last memo expression GetFormattedValue evaluated, and its value (VALUE).
-    std::string CurrentExpression;
-    rtl::TVariant CurrentValue;
-    // Aggregate registration is running: nothing is formatted, unknown names
-    // stay unassigned instead of raising, aggregates register.
-    bool CollectingAggregates = false;
-    TfrRunBand* AggregateTargetBand = nullptr;
-    // The name ResolveValue is evaluating as an expression.
-    std::string RecursionGuard;
-
 private:
     void MakeConstants();
     void LoadFormatPatterns();
-    void RegisterStandardLibraries();
 };
 
-// Sets DATE and TIME to now and clears the page number: a build starts.
-void frStartBuildClock();
+// The table holds this many libraries.
+constexpr int kMaxFunctionLibraries = 64;
+
+// Appends a library of the class to the process's table (TfrGlobals::AddLibrary).
+bool RegisterFunctionLibrary(const TfrFunctionLibraryClass& libraryClass);
+// Removes the descriptions and the library of that class name; later
+// libraries move down one place.
+void UnregisterFunctionLibrary(const std::string& className);

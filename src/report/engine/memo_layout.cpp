@@ -617,7 +617,7 @@ int CalcMemoHeight(TfrMemoView& memo) {
     if (memo.Flags & flSuppressRepeated) {
         const std::string text = memo.WorkMemo.Text();
         if (text == memo.LastPrintedText) result = 0;
-        if (frEngine().ScriptPass) memo.LastPrintedText = text;
+        if (frBuildState().ScriptPass) memo.LastPrintedText = text;
     }
     return result;
 }
@@ -668,7 +668,7 @@ void OutputMemoToPage(TfrMemoView& memo, rtl::TStream& stream) {
         // A bottom-aligned memo keeps its place in the band: the band engine
         // moves it only when it splits the band.
         if (memo.BandAlign == baBottom) memo.BandAlign = baNone;
-        if (const TfrBandRuntime* band = frEngine().CurrentBand) {
+        if (const TfrBandRuntime* band = frBuildState().CurrentBand) {
             if (memo.BandAlign == baTop) {
                 memo.Top = band->Top();
             } else if (memo.BandAlign == baWidth && frIsCrossBand(band->BandType())) {

@@ -250,100 +250,113 @@ void TfrParser::SplitArguments(std::string_view text, int& pos, std::string& fir
     pos = static_cast<int>(i) + 2;
 }
 
-std::string TfrParser::CompileToPostfix(std::string_view expression) const {
-    const std::string text(expression); // a private copy, as the scanners may read past a view
-    const int n = Length(text);
-    std::string out;
-    out.reserve(text.size() + 8);
-    std::string ops; // the operator stack; its top is the back
-    bool lastWasOperand = false;
+namespace {
 
-    auto pushOperator = [&](char op) {
-        lastWasOperand = false;
+// Infix text to postfix text: operands as written followed by a blank,
+// operators as their bytes, by the operator-priority rules.
+class PostfixCompiler {
+public:
+    explicit PostfixCompiler(std::string_view expression) : text_(expression), n_(Length(text_)) {
+        out_.reserve(text_.size() + 8);
+    }
+
+    std::string Run() {
+        int p = 1;
+        while (p <= n_) {
+            const unsigned char c = At(text_, p);
+            // Blanks and control characters separate tokens, like CR and the blank.
+            if (text::IsBlank(c)) {
+                ++p;
+            } else if (c == '(') {
+                ops_.push_back('(');
+                lastWasOperand_ = false;
+                ++p;
+            } else if (c == ')') {
+                CloseParenthesis();
+                ++p;
+            } else if (c == ';') {
+                break;
+            } else if (text::IsOperatorChar(c)) {
+                PushOperator(ReadOperator(p));
+            } else {
+                Operand(p);
+            }
+        }
+        for (std::size_t k = ops_.size(); k > 0; --k) out_.push_back(ops_[k - 1]);
+        return std::move(out_);
+    }
+
+private:
+    void PushOperator(char op) {
+        lastWasOperand_ = false;
         const int priority = OperatorPriority(static_cast<unsigned char>(op));
-        if (ops.empty() || priority < OperatorPriority(static_cast<unsigned char>(ops.back()))) {
-            ops.push_back(op);
+        if (ops_.empty() || priority < OperatorPriority(static_cast<unsigned char>(ops_.back()))) {
+            ops_.push_back(op);
             return;
         }
-        while (!ops.empty() &&
-               priority >= OperatorPriority(static_cast<unsigned char>(ops.back()))) {
-            out.push_back(ops.back());
-            ops.pop_back();
+        while (!ops_.empty() &&
+               priority >= OperatorPriority(static_cast<unsigned char>(ops_.back()))) {
+            out_.push_back(ops_.back());
+            ops_.pop_back();
         }
-        ops.push_back(op);
-    };
+        ops_.push_back(op);
+    }
+
+    void CloseParenthesis() {
+        const std::size_t open = ops_.rfind('(');
+        if (open == std::string::npos) return;
+        for (std::size_t k = ops_.size(); k > open + 1; --k) out_.push_back(ops_[k - 1]);
+        ops_.resize(open);
+    }
+
+    // The operator at `p` (two bytes for <>, >= and <=), which `p` ends after.
+    char ReadOperator(int& p) const {
+        const unsigned char c = At(text_, p);
+        char op = static_cast<char>(c);
+        const unsigned char next = p < n_ ? At(text_, p + 1) : 0;
+        if (c == '<' && next == '>') {
+            op = fropNotEqual;
+            ++p;
+        } else if (c == '>' && next == '=') {
+            op = fropGreaterEqual;
+            ++p;
+        } else if (c == '<' && next == '=') {
+            op = fropLessEqual;
+            ++p;
+        }
+        ++p;
+        if (!lastWasOperand_) {
+            if (op == '-') op = fropNegate;
+            if (op == '+') op = fropUnaryPlus;
+        }
+        return op;
+    }
+
     // The source text of a bracket starting at `p`, up to its ']' (or the end).
-    auto appendBracket = [&](std::string& token, int& p) {
+    void AppendBracket(std::string& token, int& p) const {
         int start = p;
         int end = p;
-        ExtractBracketed(text, start, end);
-        const int last = end > n ? n : end;
-        token += Slice(text, start, last - start + 1);
+        ExtractBracketed(text_, start, end);
+        const int last = end > n_ ? n_ : end;
+        token += Slice(text_, start, last - start + 1);
         p = last + 1;
-    };
+    }
 
-    int p = 1;
-    while (p <= n) {
-        const unsigned char c = At(text, p);
-        // Blanks and control characters separate tokens, like CR and the blank.
-        if (c <= ' ') {
-            ++p;
-            continue;
-        }
-        if (c == '(') {
-            ops.push_back('(');
-            lastWasOperand = false;
-            ++p;
-            continue;
-        }
-        if (c == ')') {
-            const std::size_t open = ops.rfind('(');
-            if (open != std::string::npos) {
-                for (std::size_t k = ops.size(); k > open + 1; --k) out.push_back(ops[k - 1]);
-                ops.resize(open);
-            }
-            ++p;
-            continue;
-        }
-        if (c == ';') break;
-        if (text::IsOperatorChar(c)) {
-            char op = static_cast<char>(c);
-            const unsigned char next = p < n ? At(text, p + 1) : 0;
-            if (c == '<' && next == '>') {
-                op = fropNotEqual;
-                ++p;
-            } else if (c == '>' && next == '=') {
-                op = fropGreaterEqual;
-                ++p;
-            } else if (c == '<' && next == '=') {
-                op = fropLessEqual;
-                ++p;
-            }
-            if (!lastWasOperand) {
-                if (op == '-') op = fropNegate;
-                if (op == '+') op = fropUnaryPlus;
-            }
-            ++p;
-            pushOperator(op);
-            continue;
-        }
-
-        // An operand.
-        lastWasOperand = true;
-        const int nameStart = p;
+    // A name, number, literal or bracket, with a name[...] or a '%' prefix.
+    std::string ReadOperandToken(int& p) const {
         std::string token;
-        if (c == '%') {
+        if (At(text_, p) == '%') {
             // '%' takes the next character whatever it is.
-            const int width = p + 1 <= n && DoubleByteAt(text, p + 1) ? 2 : 1;
-            token = Slice(text, p, p + width <= n ? 1 + width : n - p + 1);
+            const int width = p + 1 <= n_ && DoubleByteAt(text_, p + 1) ? 2 : 1;
+            token = Slice(text_, p, p + width <= n_ ? 1 + width : n_ - p + 1);
             p += 1 + width;
         }
-        if (p <= n && At(text, p) == '\'') {
-            token += ReadQuoted(text, p);
-        } else if (p <= n && At(text, p) == '[') {
-            appendBracket(token, p);
+        if (p <= n_ && At(text_, p) == '\'') {
+            token += TfrParser::ReadQuoted(text_, p);
+        } else if (p <= n_ && At(text_, p) == '[') {
+            AppendBracket(token, p);
         } else {
-            std::string operand = ReadOperand(text, p);
+            std::string operand = TfrParser::ReadOperand(text_, p);
             // ';' ends the expression even right after a name ("total; x").
             bool quoted = false;
             for (std::size_t k = 0; k < operand.size(); ++k) {
@@ -356,48 +369,57 @@ std::string TfrParser::CompileToPostfix(std::string_view expression) const {
                 }
             }
             token += operand;
-            if (p <= n && At(text, p) == '[') appendBracket(token, p);
+            if (p <= n_ && At(text_, p) == '[') AppendBracket(token, p);
         }
-        if (token.empty()) continue; // nothing but blanks were left
-
-        if (StartsNumber(static_cast<unsigned char>(token[0]))) {
-            out += token;
-            out.push_back(' ');
-            continue;
-        }
-        const std::string upper = rtl::UpperCase(token);
-        char keyword = 0;
-        if (upper == "INT")
-            keyword = fropInt;
-        else if (upper == "FRAC")
-            keyword = fropFrac;
-        else if (upper == "ROUND")
-            keyword = fropRound;
-        else if (upper == "OR")
-            keyword = fropOr;
-        else if (upper == "AND")
-            keyword = fropAnd;
-        else if (upper == "NOT")
-            keyword = fropNot;
-        else if (upper == "STR")
-            keyword = fropStr;
-        else if (upper == "MOD")
-            keyword = fropMod;
-        if (keyword) {
-            pushOperator(keyword);
-            continue;
-        }
-        if (p <= n && At(text, p) == '(') {
-            std::string a1, a2, a3;
-            SplitArguments(text, p, a1, a2, a3);
-            out += Slice(text, nameStart, p - nameStart);
-            continue;
-        }
-        out += token;
-        out.push_back(' ');
+        return token;
     }
-    for (std::size_t k = ops.size(); k > 0; --k) out.push_back(ops[k - 1]);
-    return out;
+
+    void Operand(int& p) {
+        lastWasOperand_ = true;
+        const int nameStart = p;
+        const std::string token = ReadOperandToken(p);
+        if (token.empty()) return; // nothing but blanks were left
+        if (StartsNumber(static_cast<unsigned char>(token[0]))) {
+            out_ += token;
+            out_.push_back(' ');
+            return;
+        }
+        if (const char keyword = KeywordOperator(rtl::UpperCase(token))) {
+            PushOperator(keyword);
+            return;
+        }
+        if (p <= n_ && At(text_, p) == '(') {
+            // A call is kept as written, its arguments compiled when it runs.
+            std::string a1, a2, a3;
+            TfrParser::SplitArguments(text_, p, a1, a2, a3);
+            out_ += Slice(text_, nameStart, p - nameStart);
+            return;
+        }
+        out_ += token;
+        out_.push_back(' ');
+    }
+
+    static char KeywordOperator(const std::string& upper) {
+        static constexpr std::pair<std::string_view, char> kKeywords[] = {
+            {"INT", fropInt}, {"FRAC", fropFrac}, {"ROUND", fropRound}, {"OR", fropOr},
+            {"AND", fropAnd}, {"NOT", fropNot},   {"STR", fropStr},     {"MOD", fropMod},
+        };
+        for (const auto& [word, op] : kKeywords)
+            if (upper == word) return op;
+        return 0;
+    }
+
+    const std::string text_; // a private copy, as the scanners may read past a view
+    const int n_;
+    std::string out_;
+    std::string ops_; // the operator stack; its top is the back
+    bool lastWasOperand_ = false;
+};
+
+} // namespace
+
+std::string TfrParser::CompileToPostfix(std::string_view expression) const {
+    return PostfixCompiler(expression).Run();
 }
 
 class TfrParser::NestingGuard {
@@ -472,132 +494,138 @@ rtl::TVariant TfrParser::CallFunction(std::string_view text, int& pos, const std
     return value;
 }
 
+namespace {
+
+// The value stack of one evaluation and the operators that work on it.
+class Operands {
+public:
+    using Slots = std::array<rtl::TVariant, TfrParser::kStackSize>;
+    explicit Operands(Slots& slots) : slots_(slots) {}
+
+    void Push(rtl::TVariant v) {
+        if (count_ == TfrParser::kStackSize) throw EParserError(Message(frsExpressionTooComplex));
+        slots_[static_cast<std::size_t>(count_++)] = std::move(v);
+    }
+    rtl::TVariant Result() { return count_ > 0 ? std::move(slots_[0]) : rtl::TVariant(); }
+    // Applies the operator of a postfix byte; false when the byte is none.
+    bool Apply(unsigned char op);
+
+private:
+    using V = rtl::TVariant;
+    static V Truth(bool b) { return V(b ? 1 : 0); }
+    V& Top(int depth) { return slots_[static_cast<std::size_t>(count_ - 1 - depth)]; }
+    template <class Op> void Binary(Op op) {
+        if (count_ < 2) MissingOperand();
+        Top(1) = op(Top(1), Top(0));
+        --count_;
+    }
+    template <class Op> void Unary(Op op) {
+        if (count_ < 1) MissingOperand();
+        Top(0) = op(Top(0));
+    }
+
+    Slots& slots_;
+    int count_ = 0;
+};
+
+bool Operands::Apply(unsigned char op) {
+    switch (op) {
+    case ' ':
+    case fropUnaryPlus:
+        return true;
+    case '+':
+        Binary([](const V& l, const V& r) { return l + r; });
+        return true;
+    case '-':
+        Binary([](const V& l, const V& r) { return l - r; });
+        return true;
+    case '*':
+        Binary([](const V& l, const V& r) { return l * r; });
+        return true;
+    case '/':
+        Binary([](const V& l, const V& r) { return r == V(0) ? V(0) : l / r; });
+        return true;
+    case fropMod:
+        Binary([](const V& l, const V& r) { return rtl::VarMod(l, r); });
+        return true;
+    case fropAnd:
+        Binary([](const V& l, const V& r) { return rtl::VarAnd(l, r); });
+        return true;
+    case fropOr:
+        Binary([](const V& l, const V& r) { return rtl::VarOr(l, r); });
+        return true;
+    case '=':
+        Binary([](const V& l, const V& r) { return Truth(l == r); });
+        return true;
+    case fropNotEqual:
+        Binary([](const V& l, const V& r) { return Truth(l != r); });
+        return true;
+    case '<':
+        Binary([](const V& l, const V& r) { return Truth(l < r); });
+        return true;
+    case '>':
+        Binary([](const V& l, const V& r) { return Truth(l > r); });
+        return true;
+    case fropLessEqual:
+        Binary([](const V& l, const V& r) { return Truth(l <= r); });
+        return true;
+    case fropGreaterEqual:
+        Binary([](const V& l, const V& r) { return Truth(l >= r); });
+        return true;
+    case fropNot:
+        Unary([](const V& v) { return Truth(v == V(0)); });
+        return true;
+    case fropNegate:
+        Unary([](const V& v) { return -v; });
+        return true;
+    case fropInt:
+        Unary([](const V& v) { return V(IntPart(v.AsDouble())); });
+        return true;
+    case fropFrac:
+        Unary([](const V& v) { return V(FracPart(v.AsDouble())); });
+        return true;
+    case fropRound:
+        Unary([](const V& v) { return V(std::nearbyint(v.AsDouble())); });
+        return true;
+    case fropStr:
+        Unary([](const V& v) { return v.IsNull() ? V(std::string()) : V(v.AsString()); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 rtl::TVariant TfrParser::EvaluatePostfix(std::string_view postfix) {
     NestingGuard nesting(*this);
     if (stacks_.size() < static_cast<std::size_t>(nesting_))
         stacks_.push_back(std::make_unique<Stack>());
-    Stack& stack = *stacks_[static_cast<std::size_t>(nesting_ - 1)];
-    int count = 0;
-    auto push = [&](rtl::TVariant v) {
-        if (count == kStackSize) throw EParserError(Message(frsExpressionTooComplex));
-        stack[static_cast<std::size_t>(count++)] = std::move(v);
-    };
-    auto top = [&](int depth) -> rtl::TVariant& {
-        return stack[static_cast<std::size_t>(count - 1 - depth)];
-    };
-    auto binary = [&](auto op) {
-        if (count < 2) MissingOperand();
-        top(1) = op(top(1), top(0));
-        --count;
-    };
-    auto unary = [&](auto op) {
-        if (count < 1) MissingOperand();
-        top(0) = op(top(0));
-    };
+    Operands operands(*stacks_[static_cast<std::size_t>(nesting_ - 1)]);
     using V = rtl::TVariant;
-    auto truth = [](bool b) { return V(b ? 1 : 0); };
 
     const std::string_view s = postfix;
     const int n = Length(s);
     int p = 1;
     while (p <= n) {
         const unsigned char b = At(s, p);
-        switch (b) {
-        case ' ':
-        case fropUnaryPlus:
+        if (operands.Apply(b)) {
             ++p;
             continue;
-        case '+':
-            binary([](const V& l, const V& r) { return l + r; });
-            ++p;
-            continue;
-        case '-':
-            binary([](const V& l, const V& r) { return l - r; });
-            ++p;
-            continue;
-        case '*':
-            binary([](const V& l, const V& r) { return l * r; });
-            ++p;
-            continue;
-        case '/':
-            binary([](const V& l, const V& r) { return r == V(0) ? V(0) : l / r; });
-            ++p;
-            continue;
-        case fropMod:
-            binary([](const V& l, const V& r) { return rtl::VarMod(l, r); });
-            ++p;
-            continue;
-        case fropAnd:
-            binary([](const V& l, const V& r) { return rtl::VarAnd(l, r); });
-            ++p;
-            continue;
-        case fropOr:
-            binary([](const V& l, const V& r) { return rtl::VarOr(l, r); });
-            ++p;
-            continue;
-        case '=':
-            binary([&](const V& l, const V& r) { return truth(l == r); });
-            ++p;
-            continue;
-        case fropNotEqual:
-            binary([&](const V& l, const V& r) { return truth(l != r); });
-            ++p;
-            continue;
-        case '<':
-            binary([&](const V& l, const V& r) { return truth(l < r); });
-            ++p;
-            continue;
-        case '>':
-            binary([&](const V& l, const V& r) { return truth(l > r); });
-            ++p;
-            continue;
-        case fropLessEqual:
-            binary([&](const V& l, const V& r) { return truth(l <= r); });
-            ++p;
-            continue;
-        case fropGreaterEqual:
-            binary([&](const V& l, const V& r) { return truth(l >= r); });
-            ++p;
-            continue;
-        case fropNot:
-            unary([&](const V& v) { return truth(v == V(0)); });
-            ++p;
-            continue;
-        case fropNegate:
-            unary([](const V& v) { return -v; });
-            ++p;
-            continue;
-        case fropInt:
-            unary([](const V& v) { return V(IntPart(v.AsDouble())); });
-            ++p;
-            continue;
-        case fropFrac:
-            unary([](const V& v) { return V(FracPart(v.AsDouble())); });
-            ++p;
-            continue;
-        case fropRound:
-            unary([](const V& v) { return V(std::nearbyint(v.AsDouble())); });
-            ++p;
-            continue;
-        case fropStr:
-            unary([](const V& v) { return v.IsNull() ? V(std::string()) : V(v.AsString()); });
-            ++p;
-            continue;
-        case '[': {
+        }
+        if (b == '[') {
             int start = p;
             int end = p;
             const std::string name = ExtractBracketed(s, start, end);
-            rtl::TVariant value = rtl::TVariant::Null();
+            V value = V::Null();
             if (OnValueRequest) OnValueRequest(name, value);
-            push(std::move(value));
+            operands.Push(std::move(value));
             p = end + 1;
             continue;
         }
-        case '\'':
-            push(V(UnquoteLiteral(ReadQuoted(s, p))));
+        if (b == '\'') {
+            operands.Push(V(UnquoteLiteral(ReadQuoted(s, p))));
             continue;
-        default:
-            break;
         }
 
         const int before = p;
@@ -609,25 +637,25 @@ rtl::TVariant TfrParser::EvaluatePostfix(std::string_view postfix) {
             continue;
         }
         if (!token.empty() && StartsNumber(static_cast<unsigned char>(token[0]))) {
-            push(ParseNumber(std::move(token)));
+            operands.Push(ParseNumber(std::move(token)));
         } else if (rtl::SameText(token, "TRUE")) {
-            push(V(true));
+            operands.Push(V(true));
         } else if (rtl::SameText(token, "FALSE")) {
-            push(V(false));
+            operands.Push(V(false));
         } else if (next == '[') {
             // name[index] is the function GETARRAY(name, index).
             int start = p;
             int end = p;
             const std::string index = ExtractBracketed(s, start, end);
             p = end + 1;
-            push(Evaluate("GETARRAY(" + token + ", " + index + ")"));
+            operands.Push(Evaluate("GETARRAY(" + token + ", " + index + ")"));
         } else if (next == '(') {
-            push(CallFunction(s, p, token));
+            operands.Push(CallFunction(s, p, token));
         } else {
-            rtl::TVariant value = rtl::TVariant::Null();
+            V value = V::Null();
             if (OnValueRequest) OnValueRequest(rtl::UpperCase(token), value);
-            push(std::move(value));
+            operands.Push(std::move(value));
         }
     }
-    return count > 0 ? std::move(stack[0]) : rtl::TVariant();
+    return operands.Result();
 }

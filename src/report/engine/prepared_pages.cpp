@@ -371,7 +371,7 @@ void TfrEMFPages::InsertPage(int index, const TfrPage& templatePage) {
 
 void TfrEMFPages::AppendPage(const TfrPage& templatePage) {
     InsertPage(Count(), templatePage);
-    const int pageNo = frEngine().PageNo;
+    const int pageNo = frBuildState().PageNo;
     if (Parent->OnBeginPage) Parent->OnBeginPage(pageNo);
     TfrReport* master = frEngine().MasterReport;
     if (master && master != Parent && master->OnBeginPage) master->OnBeginPage(pageNo);
@@ -389,7 +389,7 @@ void TfrEMFPages::MaterializePage(int index) {
                                           info.Bin, info.Orientation);
     page->Margins = info.Margins;
     page->UseMargins = info.UseMargins;
-    frEngine().CurrentPage = page.get();
+    frBuildState().CurrentPage = page.get();
 
     rtl::TMemoryStream& stream = *info.Stream;
     stream.SetPosition(0);
@@ -441,7 +441,7 @@ void TfrEMFPages::DrawPage(int index, gdi::Canvas& canvas, const gdi::TRect& tar
         return;
     }
     if (!info.Page) MaterializePage(index);
-    frEngine().CurrentPage = info.Page.get();
+    frBuildState().CurrentPage = info.Page.get();
 
     // A page without paper (0 x 0) has nothing to scale onto.
     const PrinterPageInfo& paper = info.PageInfo;

@@ -38,10 +38,8 @@ class TfrReportBuild;
 // Number of band types, 0 report title ... 22 none.
 constexpr int frBandTypeCount = 23;
 
-// Whether a page prints its bands or records them: a sub-report page records
-// what its data loops would print, and the band holding the sub-report
-// object replays it beside itself.
-enum class TfrRecordingMode : uint8_t { Print = 0, Record = 1 };
+// Band object names compare trimmed, letter case ignored.
+bool frSameBandName(const std::string& a, const std::string& b);
 
 // What a sub-report page records instead of printing (replayed beside the
 // band that holds the sub-report object).
@@ -94,6 +92,8 @@ public:
     // Makes this the page being formed: the current page for expressions,
     // and the position the system variables show.
     void MakeCurrent();
+    // The page records its bands instead of printing them (build state).
+    bool IsRecording() const;
     int TopLimit() const { return Page.TopLimit(); }
     int LeftLimit() const { return Page.LeftLimit(); }
     // Height of the column footer where the fit checks count it.
@@ -120,7 +120,6 @@ public:
     int OffsetX = 0;
     int ColumnWidth = 0; // of the page's columns, computed with the bands
     std::vector<TfrRecordEntry> Recording;
-    TfrRecordingMode RecordingMode = TfrRecordingMode::Print;
     int ReplayIndex = 0;
     TfrBand* SuspendedBand = nullptr;
     TfrBand* LastDrawnBand = nullptr;
@@ -156,7 +155,9 @@ private:
     void LinkBands();
 };
 
-// One build of a report, from BuildPreparedReport to its return.
+// One build of a report, from BuildPreparedReport to its return. It owns
+// the build state (report/core/build_state.h), which frBuildState() reaches
+// while Run() runs.
 class TfrReportBuild {
 public:
     explicit TfrReportBuild(TfrReport& report);
@@ -182,10 +183,16 @@ public:
     TfrPageRuntime* PageRuntime(int index) const;
     // Raises OnEndPage on the report and, when it is another, the master report.
     void RaiseEndPage(int pageNo);
+    // Every invariant of the build state holds (build_state.h).
+    bool StateValid() const;
 
     TfrReport& Report;
+    // What the build is doing now: the current page, band and object, the
+    // sheet being filled, the pass, recording and the value side's state.
+    TfrBuildState State;
     std::vector<std::unique_ptr<TfrPageRuntime>> Pages; // per template page
-    // Engine globals of the build.
+    // Where the passes and sheets stand: continuation on the previous sheet,
+    // errors and cancellation.
     bool AppendToPrevious = false;
     int PrevY = 0; // where the previous page ended, for PrintToPrevPage
     int PrevBottomY = 0;
@@ -201,6 +208,7 @@ public:
 
 private:
     std::string ErrorText(const std::string& message, TfrView* object) const;
+    bool OwnsPage(const TfrRunPage* page) const;
     void ReleaseAll();
     void SetFinalPass(bool finalPass);
     // The progress window's text for a pass, before its page numbers.

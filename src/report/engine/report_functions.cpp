@@ -34,7 +34,7 @@ bool IsOneOf(const std::array<std::string_view, N>& names, std::string_view uppe
 }
 
 TfrRunBand* CurrentRunBand() {
-    return dynamic_cast<TfrRunBand*>(frEngine().CurrentBand);
+    return dynamic_cast<TfrRunBand*>(frBuildState().CurrentBand);
 }
 
 TVariant Evaluate(const TVariant& argument) {
@@ -144,8 +144,7 @@ void DoReportFunction(const std::string& name, const TVariant& p1, const TVarian
     } else if (name == "NEWCOLUMN") {
         if (TfrRunBand* band = CurrentRunBand()) ++band->NewColumnRequests;
     } else if (name == "SHOWBAND") {
-        if (TfrRunPage* page = frGlobals().CurrentRunPage)
-            page->ShowBandByName(rtl::Trim(p1.AsString()));
+        if (TfrRunPage* page = frCurrentRunPage()) page->ShowBandByName(rtl::Trim(p1.AsString()));
     } else if (name == "INC") {
         StepVariable(p1, 1);
     } else if (name == "DEC") {

@@ -1,31 +1,32 @@
 #pragma once
-// The interpreter scripts of objects, bands and pages run on: it connects
-// the script language to the report being built. Names read what memo
-// expressions read (the shared parser's OnValueRequest, ResolveValue during
-// a build), calls go where expression calls go (DispatchFunction), and
-// assignments follow AssignVariableValue's rules (script variables,
-// dictionary variables, MODALRESULT, CURY, PROGRESS, object properties).
-// One serves the process: frGlobals().Interpreter.
+// The interpreter scripts of objects, bands and pages run on: the script
+// language connected to the names and calls of the shared parser (whose
+// callbacks reach ResolveValue and DispatchFunction during a build) and to
+// an assignment rule of the value side (AssignVariableValue: script
+// variables, dictionary variables, MODALRESULT, CURY, PROGRESS, object
+// properties). One serves the process: frGlobals().Interpreter; the script
+// hooks that run it are installed by InstallExpressionEvaluator.
 
 #include "report/engine/interpreter.h"
 
-class TfrPage;
-class TfrView;
+#include <functional>
+#include <string>
 
 class TInterpretator : public TfrInterpretator {
 public:
+    // Names and calls are answered by `language`'s OnValueRequest and
+    // OnFunctionRequest, as they are set when a script runs.
+    explicit TInterpretator(const TfrParser& language) : language_(language) {}
+
     void GetVariableValue(const std::string& name, rtl::TVariant& value) override;
     void SetVariableValue(const std::string& name, const rtl::TVariant& value) override;
     void CallScriptFunction(const std::string& name, const rtl::TVariant& p1,
                             const rtl::TVariant& p2, const rtl::TVariant& p3,
                             rtl::TVariant& value) override;
-};
 
-// Compiles a script in place into its code lines; syntax faults are dropped
-// (the code made up to the fault stays), as the build ignores them.
-void frCompileScript(rtl::TStringList& script);
-// Runs an object's compiled script with the object current, so bare
-// property names (Visible := False) are the object's own.
-void frRunObjectScript(TfrView& view, const rtl::TStringList& code);
-// Compiles and runs a page's script (no current object).
-void frRunPageScript(TfrPage& page, const rtl::TStringList& source);
+    // What an assignment of a script does; unset, nothing.
+    std::function<void(const std::string& name, const rtl::TVariant& value)> OnAssign;
+
+private:
+    const TfrParser& language_;
+};

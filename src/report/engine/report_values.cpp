@@ -74,7 +74,7 @@ const std::unordered_map<std::string_view, SystemVariable>& SystemVariables() {
 }
 
 TfrRunBand* CurrentRunBand() {
-    return dynamic_cast<TfrRunBand*>(frEngine().CurrentBand);
+    return dynamic_cast<TfrRunBand*>(frBuildState().CurrentBand);
 }
 
 // The band whose counters LINE# and LINETHROUGH# show: the current band, or
@@ -90,23 +90,23 @@ bool SystemValue(const TfrReport* report, const std::string& name, TVariant& val
     const auto& names = SystemVariables();
     const auto it = names.find(name);
     if (it == names.end()) return false;
-    const TfrGlobals& g = frGlobals();
-    const TfrRunPage* page = g.CurrentRunPage;
+    const TfrBuildState& build = frBuildState();
+    const TfrRunPage* page = frCurrentRunPage();
     auto text = [&](std::string TfrReport::*field) {
         return TVariant(report ? report->*field : std::string());
     };
     switch (it->second) {
     case SystemVariable::Value:
-        value = g.CurrentValue;
+        value = build.CurrentValue;
         break;
     case SystemVariable::Page:
-        value = TVariant(g.PageNo + 1);
+        value = TVariant(build.PageNo + 1);
         break;
     case SystemVariable::Date:
-        value = TVariant::Date(g.BuildDate);
+        value = TVariant::Date(build.BuildDate);
         break;
     case SystemVariable::Time:
-        value = TVariant::Date(g.BuildTime);
+        value = TVariant::Date(build.BuildTime);
         break;
     case SystemVariable::Line: {
         const TfrRunBand* band = CounterBand();
@@ -155,7 +155,7 @@ bool SystemValue(const TfrReport* report, const std::string& name, TVariant& val
         value = TVariant::Date(report ? report->InfoChanged : 0.0);
         break;
     case SystemVariable::CalcWidth:
-        value = TVariant(CalcWidthValue(frEngine().CurrentObject));
+        value = TVariant(CalcWidthValue(build.CurrentObject));
         break;
     }
     return true;
@@ -231,6 +231,7 @@ std::string BooleanText(const TVariant& value, int index, const std::string& for
 void ResolveValue(const std::string& name, TVariant& value) {
     TfrReport* report = CurReport();
     TfrGlobals& g = frGlobals();
+    TfrBuildState& build = frBuildState();
 
     value = TVariant();
     if (report && report->OnGetValue) {
@@ -257,16 +258,16 @@ void ResolveValue(const std::string& name, TVariant& value) {
 
     // Anything else is an expression of its own ([Price * 2]); a name that
     // comes back to itself is unknown.
-    if (name == g.RecursionGuard) {
-        if (g.CollectingAggregates) return;
+    if (name == build.RecursionGuard) {
+        if (build.CollectingAggregates) return;
         throw EParserError(LoadResourceString(frsUndefinedSymbol) + " \"" + name + "\"");
     }
-    rtl::ScopedRestore<std::string> guard(g.RecursionGuard, name);
+    rtl::ScopedRestore<std::string> guard(build.RecursionGuard, name);
     value = g.Parser.Evaluate(name);
 }
 
 void ResolveSpecialValue(const std::string& name, TVariant& value) {
-    const TfrRunPage* page = frGlobals().CurrentRunPage;
+    const TfrRunPage* page = frCurrentRunPage();
     if (name == "CURY") {
         value = TVariant(page ? page->CurrentY() : 0);
     } else if (name == "FREESPACE") {
@@ -277,7 +278,7 @@ void ResolveSpecialValue(const std::string& name, TVariant& value) {
     } else if (name == "PAGEHEIGHT") {
         value = TVariant(page ? page->BottomY() : 0);
     } else if (name == "PAGEWIDTH") {
-        const TfrViewPage* viewPage = frEngine().CurrentPage;
+        const TfrViewPage* viewPage = frBuildState().CurrentPage;
         value = TVariant(page ? page->PageWidth() : viewPage ? viewPage->PageWidth() : 0);
     } else if (name.find('.') == std::string::npos || !ReadObjectProperty(name, value)) {
         const TfrVariables& constants = frGlobals().EngineConstants;
@@ -303,7 +304,7 @@ void AssignVariableValue(const std::string& name, const TVariant& value) {
         report->Dictionary->Variables.SetVariable(name, value);
         return;
     }
-    TfrRunPage* page = g.CurrentRunPage;
+    TfrRunPage* page = frCurrentRunPage();
     if (rtl::SameText(name, "MODALRESULT")) {
         if (page && page->IsDialogPage()) page->SetModalResult(value.AsInteger());
         return;
@@ -375,8 +376,8 @@ bool SplitFormatSuffix(std::string& expression, int32_t& formatCode, std::string
 }
 
 std::string GetFormattedValue(const std::string& expression) {
-    TfrGlobals& g = frGlobals();
-    const auto* view = dynamic_cast<const TfrView*>(frEngine().CurrentObject);
+    TfrBuildState& g = frBuildState();
+    const auto* view = dynamic_cast<const TfrView*>(g.CurrentObject);
     int32_t formatCode = view ? view->FormatCode : 0;
     std::string formatText = view ? view->FormatText : std::string();
     std::string text = expression;

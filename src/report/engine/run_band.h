@@ -1,15 +1,16 @@
 #pragma once
 // What values, report functions and aggregates read and change of the page
 // being formed and of its run-time bands. The band engine's run-time band
-// derives from TfrRunBand (so frEngine().CurrentBand is one while a build
-// runs) and its page state implements TfrRunPage, made current through
-// frGlobals().CurrentRunPage together with frEngine().CurrentPage.
+// derives from TfrRunBand (so the build state's CurrentBand is one while a
+// build runs) and its page state implements TfrRunPage, reached from the
+// current page of the build state (frCurrentRunPage()).
 //
 // The counters, request counts and accumulators are plain fields here
 // because the value side writes them (LINE#, NEWPAGE, aggregates) and the
 // band engine reads them; everything the band engine decides stays behind
 // the virtual operations.
 
+#include "report/core/process_state.h"
 #include "report/model/band_view.h"
 #include "report/model/variables.h"
 #include "report/model/view_context.h"
@@ -88,6 +89,13 @@ public:
     virtual int ScriptModalResult() const { return 0; }
 };
 
+// The page the running build forms now: the current page's formation state;
+// none between builds.
+inline TfrRunPage* frCurrentRunPage() {
+    const TfrViewPage* page = frBuildState().CurrentPage;
+    return page ? page->RunPage() : nullptr;
+}
+
 // The run-time band: what a band object of a template page becomes while the
 // page is formed. The page's formation (report_build.h) decides which band
 // prints when; a band prints one occurrence at a time: its events and
@@ -137,6 +145,36 @@ class TfrPageRuntime;
 constexpr bool frIsDataBand(int bandType) {
     return bandType == btMasterData || bandType == btDetailData || bandType == btSubDetailData;
 }
+
+// Band types that keep their own place instead of printing at CurY.
+constexpr bool frKeepsOwnTop(int bandType) {
+    return bandType == btPageFooter || bandType == btOverlay || bandType == btNone;
+}
+
+// Band types printed without asking whether they fit.
+constexpr bool frSkipsFitCheck(int bandType) {
+    return frKeepsOwnTop(bandType) || bandType == btColumnFooter;
+}
+
+// The geometry an object has before it is placed on the sheet, put back
+// after its output whatever the output did to it.
+class TfrKeptGeometry {
+public:
+    explicit TfrKeptGeometry(TfrView& view)
+        : view_(view), left_(view.Left), top_(view.Top), width_(view.Width), height_(view.Height) {}
+    ~TfrKeptGeometry() {
+        view_.Left = left_;
+        view_.Top = top_;
+        view_.Width = width_;
+        view_.Height = height_;
+    }
+    TfrKeptGeometry(const TfrKeptGeometry&) = delete;
+    TfrKeptGeometry& operator=(const TfrKeptGeometry&) = delete;
+
+private:
+    TfrView& view_;
+    int left_, top_, width_, height_;
+};
 
 class TfrBand final : public TfrRunBand {
 public:
@@ -236,6 +274,8 @@ public:
     // Makes this band the current band for expressions and scripts, with the
     // line counters and data set the system variables show.
     void MakeCurrent();
+    // The build state this band's build runs with.
+    TfrBuildState& State() const;
 
     // --- Fields ----------------------------------------------------------
     TfrPage* Page;                     // not owned
@@ -283,6 +323,18 @@ public:
     std::string GroupCondition; // evaluated through the parser, which compiles it once
 
 private:
+    // What an occurrence that does not fit below CurY does: it prints here
+    // (splitting when CanBreak was set for it), prints after the break made
+    // for it, or comes again on the next sheet (a sub-report page).
+    enum class FitAction { Print, PrintAfterBreak, ComeAgain };
+    // The page and column breaks the band's script asked for; false when the
+    // band comes again on the next sheet instead.
+    bool MakeScriptBreaks();
+    FitAction MakeRoom(int height);
+    // The occurrence itself, with a row of same-type bands or the child
+    // band; false when its sub-reports have not finished.
+    bool PrintOccurrence();
+
     // The sub-report pages of the occurrence, parallel to Objects from
     // FirstSubReport on (none for an object that prints nothing).
     std::vector<TfrPageRuntime*> subPages_;

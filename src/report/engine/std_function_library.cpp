@@ -301,3 +301,8 @@ void TDatabaseFunctionLibrary::DoFunction(int index, const rtl::TVariant& p1, co
     const db::TField* field = dataSet->FindField(fieldName);
     value = rtl::TVariant(!field || field->IsNull());
 }
+
+void frRegisterStandardLibraries(TfrGlobals& language) {
+    language.AddLibrary(frLibraryClass<TfrStdFunctionLibrary>());
+    language.AddLibrary(frLibraryClass<TDatabaseFunctionLibrary>());
+}

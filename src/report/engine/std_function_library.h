@@ -8,6 +8,8 @@
 
 #include <string>
 
+class TfrGlobals;
+
 class TfrStdFunctionLibrary : public TfrFunctionLibrary {
 public:
     TfrStdFunctionLibrary();
@@ -25,6 +27,10 @@ public:
     void DoFunction(int index, const rtl::TVariant& p1, const rtl::TVariant& p2,
                     const rtl::TVariant& p3, rtl::TVariant& value) override;
 };
+
+// Puts the standard and the database library first in the language's
+// table (at start-up and after a reset).
+void frRegisterStandardLibraries(TfrGlobals& language);
 
 // Message-box buttons as the flags of MESSAGEBOX give them, and the
 // identifiers of the buttons.

@@ -193,7 +193,7 @@ TVariant TfrObject::ReadFontProperty(const gdi::TFont& font, const std::string& 
 }
 
 std::pair<TfrObject*, std::string> ResolvePropertyOwner(const std::string& name) {
-    TfrObject* object = frEngine().CurrentObject;
+    TfrObject* object = frBuildState().CurrentObject;
     std::string property = name;
     const std::size_t dot = name.find('.');
     if (dot != std::string::npos) {

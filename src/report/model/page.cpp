@@ -44,7 +44,7 @@ TfrPage::TfrPage(int paperSize, int width, int height, int bin, int orientation)
 }
 
 TfrPage::~TfrPage() {
-    if (frEngine().CurrentPage == this) frEngine().CurrentPage = nullptr;
+    frForgetCurrentPage(this);
 }
 
 void TfrPage::ChangePaper(int paperSize, int width, int height, int bin, int orientation) {
@@ -125,7 +125,7 @@ void TfrPage::DeleteObject(int index) {
 
 void TfrPage::RunPageScript() {
     if (PageScript.Empty() || rtl::Trim(PageScript.Text()).empty()) return;
-    frEngine().CurrentObject = nullptr;
+    frBuildState().CurrentObject = nullptr;
     // Errors go on to the build, which reports them.
     if (frEngineHooks().RunPageScript) frEngineHooks().RunPageScript(*this, PageScript);
 }

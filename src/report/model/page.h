@@ -49,6 +49,7 @@ public:
     int BottomLimit() const;
     int PageWidth() const override { return PrinterInfo.PageWidth; }
     int PageHeight() const override { return PrinterInfo.PageHeight; }
+    TfrRunPage* RunPage() const override { return Runtime; }
 
     int ObjectCount() const override { return static_cast<int>(Objects.size()); }
     TfrView* ObjectAt(int index) const override { return Objects.at(index).get(); }
@@ -89,6 +90,9 @@ public:
     // The band engine's page-footer height while building (output mode);
     // unset, the page's page-footer band object stands for it.
     std::function<int()> PageFooterHeight;
+    // The band engine's formation state while a build forms the page (from
+    // the page's first MakeCurrent to its release); not owned.
+    TfrRunPage* Runtime = nullptr;
 
 private:
     int FooterHeight() const;

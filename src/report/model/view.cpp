@@ -30,7 +30,7 @@ TfrView::TfrView() {
 }
 
 TfrView::~TfrView() {
-    if (frEngine().CurrentObject == this) frEngine().CurrentObject = nullptr;
+    frForgetCurrentObject(this);
 }
 
 std::function<void(TfrView&)> TfrView::HookEditor(TfrEditorHook TfrDesignerEditorHooks::*hook) {
@@ -177,14 +177,14 @@ void TfrView::RestoreGeometry() {
 }
 
 void TfrView::PaintFill() {
-    const TfrEngineState& st = frEngine();
-    if (st.ScriptPass || !Canvas) return;
-    if (st.OutputMode && FillColor == gdi::clNone) return;
+    const bool outputMode = frEngine().OutputMode;
+    if (frBuildState().ScriptPass || !Canvas) return;
+    if (outputMode && FillColor == gdi::clNone) return;
     // A fresh brush: a pattern left by an earlier painter must not leak in.
     Canvas->SetBrush(
         gdi::TBrush{FillColor == gdi::clNone ? gdi::clWhite : FillColor, gdi::bsSolid, {}});
     Canvas->SetBkMode(gdi::bkOpaque);
-    if (st.OutputMode) {
+    if (outputMode) {
         Canvas->FillRect(TRect{Left, Top, ScaledRight(), ScaledBottom()});
     } else {
         Canvas->FillRect(OutputRect);
@@ -225,13 +225,13 @@ void TfrView::DrawFrameLine(int x1, int y1, int x2, int y2) {
 }
 
 void TfrView::PaintFrame() {
-    const TfrEngineState& st = frEngine();
-    if (st.ScriptPass || !Canvas) return;
-    if (st.OutputMode && (FrameTyp & frftAll) == 0) return;
+    const bool outputMode = frEngine().OutputMode;
+    if (frBuildState().ScriptPass || !Canvas) return;
+    if (outputMode && (FrameTyp & frftAll) == 0) return;
     gdi::Canvas& c = *Canvas;
     c.SetBrush(gdi::TBrush{c.Brush().Color, gdi::bsSolid, {}});
     c.SetPenStyle(gdi::psSolid);
-    if (!st.OutputMode && Width > 0 && Height > 0) {
+    if (!outputMode && Width > 0 && Height > 0) {
         const int l = Left, t = Top, r = Left + Width, b = Top + Height;
         c.SetPen(gdi::TPen{gdi::clBlack, 1, gdi::psSolid, gdi::pmCopy});
         c.MoveTo(l, t + 3);
@@ -307,16 +307,16 @@ void TfrView::BeginPaint(gdi::Canvas& canvas) {
 
 void TfrView::StartPaint(gdi::Canvas* canvas) {
     Canvas = canvas;
-    frEngine().CurrentObject = this;
+    frBuildState().CurrentObject = this;
     ApplyBandAlign();
 }
 
 void TfrView::ApplyBandAlign() {
     if (BandAlign == baNone) return;
-    const TfrEngineState& st = frEngine();
+    const bool outputMode = frEngine().OutputMode;
     TfrViewPage* page =
-        st.OutputMode
-            ? st.CurrentPage
+        outputMode
+            ? frBuildState().CurrentPage
             : (DesignerEditorHooks().DesignerPage ? DesignerEditorHooks().DesignerPage() : nullptr);
     if (!page) return;
     const int leftLimit = page->LeftLimit();
@@ -349,7 +349,7 @@ void TfrView::ApplyBandAlign() {
         Left = leftLimit + (rightLimit - leftLimit - Width) / 2;
         break;
     case baWidth:
-        if (!st.OutputMode) {
+        if (!outputMode) {
             TfrView* band = FindBandUnder();
             if (band && frIsCrossBand(band->FrameTyp)) {
                 Left = band->Left;
@@ -358,14 +358,14 @@ void TfrView::ApplyBandAlign() {
                 Left = leftLimit;
                 Width = rightLimit - leftLimit;
             }
-        } else if (!st.CurrentBand) {
+        } else if (!frBuildState().CurrentBand) {
             Left = leftLimit;
             Width = rightLimit - leftLimit - 1;
         }
         break;
     case baBottom:
     case baTop:
-        if (!st.OutputMode) {
+        if (!outputMode) {
             if (TfrView* band = FindBandUnder())
                 Top = BandAlign == baBottom ? band->Top + band->Height - Height : band->Top;
         }
@@ -445,7 +445,7 @@ void TfrView::OutputToPage(rtl::TStream& stream) {
     rtl::ScopedRestore<std::string> keepTag(Tag);
     if (Tag.find('[') != std::string::npos) ExpandTag(Tag);
 
-    if (const TfrBandRuntime* band = frEngine().CurrentBand) {
+    if (const TfrBandRuntime* band = frBuildState().CurrentBand) {
         if (BandAlign == baBottom) {
             Top = band->Top() + band->Height() - Height;
         } else if (BandAlign == baTop) {

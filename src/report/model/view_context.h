@@ -5,6 +5,7 @@
 
 #include <string>
 
+class TfrRunPage;
 class TfrView;
 
 // What a view asks of the page that holds it. The report page implements it.
@@ -20,6 +21,8 @@ public:
     // Sheet size in report units.
     virtual int PageWidth() const = 0;
     virtual int PageHeight() const = 0;
+    // The page's formation state while a build forms it; none otherwise.
+    virtual TfrRunPage* RunPage() const { return nullptr; }
 };
 
 // What a band object and its neighbours reach of the run-time band while a

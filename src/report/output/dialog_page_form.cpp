@@ -4,7 +4,6 @@
 #include "platform/gdi/qpainter_canvas.h"
 #include "platform/text/cp936.h"
 #include "report/core/process_state.h"
-#include "report/engine/globals.h"
 #include "report/engine/run_band.h"
 #include "report/model/page.h"
 #include "report/model/view.h"
@@ -52,7 +51,7 @@ int ShowDialogPage(TfrPage& page) {
     // The form's activation step: the page script runs once, and a result it
     // set stands without showing the form.
     page.RunPageScript();
-    if (const TfrRunPage* run = frGlobals().CurrentRunPage)
+    if (const TfrRunPage* run = page.RunPage())
         if (const int result = run->ScriptModalResult()) return result;
     TfrProgressForm& progress = ProgressWindow();
     const bool progressShown = progress.isVisible();

@@ -23,19 +23,19 @@ protected:
         page_.Put(footer_);
         page_.Put(summary_);
         page_.Put(header_);
-        frGlobals().CurrentRunPage = &page_;
+        frBuildState().CurrentPage = &page_;
     }
 
     // One record of a data band with this Amount.
     void Row(FakeRunBand& data, double amount) {
         frGlobals().ScriptVariables.SetVariable("Amount", TVariant(amount));
-        frEngine().CurrentBand = &data;
+        frBuildState().CurrentBand = &data;
         AccumulateRow(data);
     }
 
     // An aggregate call as a footer evaluates it while it prints.
     TVariant Read(FakeRunBand& footer, const std::string& call) {
-        frEngine().CurrentBand = &footer;
+        frBuildState().CurrentBand = &footer;
         return frCalculate(call);
     }
 
@@ -55,8 +55,8 @@ TEST_F(Aggregates, RegisterAccumulateReadAndReset) {
     header_.AddMemo("[SUM([Amount])]"); // a header totals nothing
 
     RegisterBandAggregates(page_);
-    EXPECT_FALSE(frGlobals().CollectingAggregates);
-    EXPECT_EQ(frEngine().CurrentBand, nullptr);
+    EXPECT_FALSE(frBuildState().CollectingAggregates);
+    EXPECT_EQ(frBuildState().CurrentBand, nullptr);
     EXPECT_EQ(footer_.AggregateSource, &master2_);
     EXPECT_EQ(footer_.AggregateSources, (std::vector<TfrRunBand*>{&master1_, &master2_}));
     EXPECT_EQ(header_.AggregateSource, nullptr);
@@ -152,9 +152,9 @@ TEST_F(Aggregates, CrossTabBandsKeepATotalPerColumn) {
 TEST_F(Aggregates, RegistrationErrorsLeaveTheFlagsAsTheyWere) {
     footer_.AddMemo("[SUM([Amount], MasterData1)] [SUM(]");
     EXPECT_THROW(RegisterBandAggregates(page_), EParserError);
-    EXPECT_FALSE(frGlobals().CollectingAggregates);
-    EXPECT_EQ(frGlobals().AggregateTargetBand, nullptr);
-    EXPECT_EQ(frEngine().CurrentBand, nullptr);
+    EXPECT_FALSE(frBuildState().CollectingAggregates);
+    EXPECT_EQ(frBuildState().AggregateTarget, nullptr);
+    EXPECT_EQ(frBuildState().CurrentBand, nullptr);
 }
 
 TEST_F(Aggregates, TheSyntaxCheckTellsWhatWouldNotRegister) {

@@ -468,7 +468,7 @@ TEST_F(MemoOutputTest, ExpandsBracketsThroughTheFormattingSeam) {
     std::vector<std::string> asked;
     frEngineHooks().GetFormattedValue = [&](const std::string& e) {
         asked.push_back(e);
-        EXPECT_NE(frEngine().CurrentObject, nullptr);
+        EXPECT_NE(frBuildState().CurrentObject, nullptr);
         return std::string(e == "SUM([Amount]) #N2" ? "1,234.50" : "first\r\nsecond");
     };
     auto memo = SongMemo(0, 0, 200, 40);
@@ -498,7 +498,7 @@ TEST_F(MemoOutputTest, WithoutAFormatterValuesShowAsTheirPlainText) {
 TEST_F(MemoOutputTest, TheTagIsExpandedUnformattedAndPutBack) {
     std::vector<int> codes;
     frEngineHooks().GetFormattedValue = [&](const std::string& e) {
-        codes.push_back(static_cast<TfrView*>(frEngine().CurrentObject)->FormatCode);
+        codes.push_back(static_cast<TfrView*>(frBuildState().CurrentObject)->FormatCode);
         return e;
     };
     auto memo = SongMemo(0, 0, 200, 40);
@@ -595,7 +595,7 @@ TEST_F(MemoOutputTest, SuppressWritesNothingForARepeatedText) {
     // The first pass of a two-pass build writes nothing but remembers.
     memo->Flags |= flSuppressRepeated;
     memo->LastPrintedText.clear();
-    frEngine().ScriptPass = true;
+    frBuildState().ScriptPass = true;
     EXPECT_EQ(CalcMemoHeight(*memo), kAdvance + 2);
     EXPECT_EQ(Show(memo->LastPrintedText), "B¶\r\n");
     EXPECT_EQ(CalcMemoHeight(*memo), 0);
@@ -679,7 +679,7 @@ TEST_F(MemoOutputTest, BandAlignmentForThisOutputOnly) {
         void DataSetNext() override {}
         void DataSetPrior() override {}
     } band;
-    frEngine().CurrentBand = &band;
+    frBuildState().CurrentBand = &band;
     auto memo = SongMemo(5, 320, 10, 20);
     memo->Memo.SetText("x");
 

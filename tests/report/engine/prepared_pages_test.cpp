@@ -356,7 +356,7 @@ TEST_F(PreparedPages, PagesCarryTheOutputTextAndRoundTripThroughAFile) {
     TfrPage templatePage(kCustomPaper, 2540, 2540, -1, 0);
     int begun = -1;
     report.OnBeginPage = [&](int pgNo) { begun = pgNo; };
-    frEngine().PageNo = 4;
+    frBuildState().PageNo = 4;
     report.PreparedPages->AppendPage(templatePage);
     EXPECT_EQ(begun, 4);
     EXPECT_EQ(StreamOfPage(report, 0), std::string(1, '\x19'));
@@ -395,7 +395,7 @@ TEST_F(PreparedPages, PagesCarryTheOutputTextAndRoundTripThroughAFile) {
     EXPECT_EQ(live.ObjectAt(0)->Name, "B");
     EXPECT_FALSE(live.ObjectAt(0)->PreparedMode);
     EXPECT_EQ(dynamic_cast<TfrTestGaugeView&>(*live.ObjectAt(1)).Level, 42);
-    EXPECT_EQ(frEngine().CurrentPage, static_cast<const TfrViewPage*>(&live));
+    EXPECT_EQ(frBuildState().CurrentPage, static_cast<const TfrViewPage*>(&live));
 
     // Saving right after loading writes the same bytes.
     const std::string again = Path("labels-again.frp");
@@ -691,7 +691,7 @@ TEST_F(PreparedPages, InsertCopiesThePaperAndDeleteAndClearFreeEverything) {
 
     report.PreparedPages->MaterializePage(1);
     report.PreparedPages->DeletePage(1);
-    EXPECT_EQ(frEngine().CurrentPage, nullptr);
+    EXPECT_EQ(frBuildState().CurrentPage, nullptr);
     EXPECT_EQ(report.PreparedPages->PageAt(1).PaperWidth, 700);
     report.PreparedPages->DeletePage(5); // outside: nothing
     report.PreparedPages->Clear();

@@ -364,6 +364,32 @@ TEST_P(ReportBuildScenario, BuildsTheExpectedSheets) {
     EXPECT_EQ(Pages(), s.expected);
 }
 
+// While a build runs, what is current is its own state, whose invariants
+// hold at every band and page end; afterwards the resting state is back,
+// with nothing current that the build may have replaced.
+TEST_P(ReportBuildScenario, TheBuildStateIsTheBuildsOwnAndKeepsItsInvariants) {
+    GetParam().make(*this);
+    const TfrBuildState* resting = &frBuildState();
+    int checked = 0;
+    const auto check = [&] {
+        const TfrBuildState& state = frBuildState();
+        EXPECT_NE(&state, resting);
+        ASSERT_NE(state.Build, nullptr);
+        EXPECT_EQ(&state, &state.Build->State);
+        EXPECT_TRUE(state.Build->StateValid());
+        ++checked;
+    };
+    report.OnBeginBand = [&](TfrBand*) { check(); };
+    report.OnEndPage = [&](int) { check(); };
+    EXPECT_TRUE(report.BuildPreparedReport());
+    EXPECT_EQ(checked > 0, report.PreparedPages->Count() > 0);
+    EXPECT_EQ(&frBuildState(), resting);
+    EXPECT_TRUE(frBuildStateValid(*resting));
+    EXPECT_EQ(resting->CurrentBand, nullptr);
+    EXPECT_EQ(resting->CurrentObject, nullptr);
+    EXPECT_EQ(resting->CurrentPage, nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Templates, ReportBuildScenario, ::testing::ValuesIn(kScenarios),
                          [](const ::testing::TestParamInfo<Scenario>& p) {
                              return std::string(p.param.name);

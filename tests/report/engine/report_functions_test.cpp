@@ -107,9 +107,9 @@ TEST_F(ReportFunctions, FunctionCallsGiveTheirResults) {
 
 TEST_F(ReportFunctions, ReportFunctionsActOnTheBuild) {
     FakeRunPage page;
-    frGlobals().CurrentRunPage = &page;
+    frBuildState().CurrentPage = &page;
     FakeRunBand band(btMasterData, "MasterData1");
-    frEngine().CurrentBand = &band;
+    frBuildState().CurrentBand = &band;
     frGlobals().ScriptVariables.SetVariable("Counter", TVariant(4));
 
     Calc("NEWPAGE(0)");
@@ -317,7 +317,7 @@ TEST_F(DatabaseFunctions, BareFieldNamesFollowTheBandBeingPrinted) {
     detail.dataSet = &detailSet;
     page.Put(master);
     page.Put(detail);
-    frGlobals().CurrentRunPage = &page;
+    frBuildState().CurrentPage = &page;
     struct Case {
         int bandType;
         db::TADOQuery* expected;
@@ -330,18 +330,18 @@ TEST_F(DatabaseFunctions, BareFieldNamesFollowTheBandBeingPrinted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bandType);
         FakeRunBand band(c.bandType, "Band");
-        frEngine().CurrentBand = &band;
+        frBuildState().CurrentBand = &band;
         EXPECT_EQ(DefaultDataSet(), c.expected);
     }
     // A dialog page, or no band, uses the report's own data set (the loop's
     // band is gone: a band that lives stands current).
-    frEngine().CurrentBand = &detail;
+    frBuildState().CurrentBand = &detail;
     page.dialog = true;
     EXPECT_EQ(DefaultDataSet(), &query_);
     page.dialog = false;
-    frEngine().CurrentBand = nullptr;
+    frBuildState().CurrentBand = nullptr;
     EXPECT_EQ(DefaultDataSet(), &query_);
-    frGlobals().CurrentRunPage = nullptr;
+    frBuildState().CurrentPage = nullptr;
 }
 
 } // namespace

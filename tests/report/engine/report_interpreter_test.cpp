@@ -74,7 +74,7 @@ TEST_F(ReportScripts, ScriptsChangeVariablesAndObjects) {
     EXPECT_EQ(Var("T").AsString(), text::L("条码错误"));
     EXPECT_EQ(Var("U").AsInteger(), 1);
     // The current object is restored after the script.
-    EXPECT_EQ(frEngine().CurrentObject, nullptr);
+    EXPECT_EQ(frBuildState().CurrentObject, nullptr);
 }
 
 TEST_F(ReportScripts, PageScriptsCompileAndRun) {

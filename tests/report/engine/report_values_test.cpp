@@ -33,7 +33,7 @@ protected:
         memo_.FormatCode = code;
         memo_.FormatText = text;
         memo_.Flags = flags;
-        frEngine().CurrentObject = &memo_;
+        frBuildState().CurrentObject = &memo_;
         return memo_;
     }
 
@@ -44,16 +44,16 @@ protected:
 TEST_F(ReportValues, NamesResolveInTheirOrder) {
     TfrGlobals& g = frGlobals();
     frStartBuildClock();
-    g.PageNo = 2;
-    g.CurrentValue = TVariant(12);
+    frBuildState().PageNo = 2;
+    frBuildState().CurrentValue = TVariant(12);
     FakeRunPage page;
     page.recordNo = 5;
-    g.CurrentRunPage = &page;
+    frBuildState().CurrentPage = &page;
     FakeRunBand data(btMasterData, "MasterData1");
     data.hasDataSet = true;
     data.LineNo = 7;
     data.LineThroughNo = 9;
-    frEngine().CurrentBand = &data;
+    frBuildState().CurrentBand = &data;
     report_.TotalPages = 4;
     report_.InfoName = "Labels";
     report_.InfoAuthor = "Li";
@@ -120,7 +120,7 @@ TEST_F(ReportValues, LineCountersOfABandWithoutDataSetComeFromItsChain) {
     FakeRunBand second(btMasterData, "MasterData2");
     second.first = &first;
     second.LineNo = 50;
-    frEngine().CurrentBand = &second;
+    frBuildState().CurrentBand = &second;
     EXPECT_EQ(Calc("LINE#").AsInteger(), 3);
     EXPECT_EQ(Calc("LINETHROUGH#").AsInteger(), 8);
     // Without a page being formed the page values read 0.
@@ -138,17 +138,17 @@ TEST_F(ReportValues, AnUnknownNameIsAnErrorExceptWhileAggregatesRegister) {
     }
     // The guard is free again after the error.
     EXPECT_THROW(Calc("[Nowhere]"), EParserError);
-    frGlobals().CollectingAggregates = true;
+    frBuildState().CollectingAggregates = true;
     EXPECT_TRUE(Calc("Nowhere").IsUnassigned());
 }
 
 TEST_F(ReportValues, ScriptAssignmentsLandByTheirRules) {
     TfrGlobals& g = frGlobals();
     FakeRunPage page;
-    g.CurrentRunPage = &page;
+    frBuildState().CurrentPage = &page;
     FakeRunBand band(btMasterData, "MasterData1");
-    frEngine().CurrentBand = &band;
-    frEngine().CurrentObject = memo1_;
+    frBuildState().CurrentBand = &band;
+    frBuildState().CurrentObject = memo1_;
     g.ScriptVariables.SetVariable("Total", TVariant(1));
     report_.Dictionary->Variables.SetVariable("Tax", TVariant("0"));
     std::string progress;
@@ -273,10 +273,10 @@ TEST_F(ReportValues, TheLastFormattedValueIsVALUE) {
     frGlobals().ScriptVariables.SetVariable("Price", TVariant(2.5));
     FormattingMemo(frFormatCode(fcNumber, 1, 2, ','), "");
     EXPECT_EQ(frGetFormattedValue("Price * 2"), "5,00");
-    EXPECT_EQ(frGlobals().CurrentExpression, "Price * 2");
+    EXPECT_EQ(frBuildState().CurrentExpression, "Price * 2");
     EXPECT_TRUE(Calc("VALUE").Identical(TVariant(5.0)));
     // While aggregates register nothing is formatted.
-    frGlobals().CollectingAggregates = true;
+    frBuildState().CollectingAggregates = true;
     EXPECT_EQ(frGetFormattedValue("Price"), "");
 }
 

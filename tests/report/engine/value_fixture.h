@@ -84,7 +84,9 @@ private:
     int type_;
 };
 
-class FakeRunPage : public TfrRunPage {
+// The current page of the build state is a view page whose RunPage() is
+// the page being formed: this one is both.
+class FakeRunPage : public TfrRunPage, public TfrViewPage {
 public:
     TfrRunBand* RunBand(int bandType) const override {
         const auto it = bands.find(bandType);
@@ -99,6 +101,12 @@ public:
     void ShowBandByName(const std::string& name) override { shownBands.push_back(name); }
     bool IsDialogPage() const override { return dialog; }
     void SetModalResult(int result) override { modalResult = result; }
+    int ObjectCount() const override { return 0; }
+    TfrView* ObjectAt(int) const override { return nullptr; }
+    int LeftLimit() const override { return 0; }
+    int RightLimit() const override { return pageWidth; }
+    int PageHeight() const override { return bottomY; }
+    TfrRunPage* RunPage() const override { return const_cast<FakeRunPage*>(this); }
 
     // The band heads the chain of its type.
     void Put(FakeRunBand& band) { bands[band.BandType()] = &band; }

@@ -97,14 +97,14 @@ TEST_F(Pages, PageScriptRunsThroughTheInterpreterWithNoCurrentObject) {
     int runs = 0;
     frEngineHooks().RunPageScript = [&](TfrPage& p, const rtl::TStringList& script) {
         EXPECT_EQ(&p, &page);
-        EXPECT_EQ(frEngine().CurrentObject, nullptr);
+        EXPECT_EQ(frBuildState().CurrentObject, nullptr);
         EXPECT_EQ(script[0], "x := 1;");
         ++runs;
     };
     page.RunPageScript(); // empty: nothing runs
     page.PageScript.Add("x := 1;");
     TfrView& v = page.AddObject(CreateObject(gtMemo, ""));
-    frEngine().CurrentObject = &v;
+    frBuildState().CurrentObject = &v;
     page.RunPageScript();
     EXPECT_EQ(runs, 1);
 }

@@ -197,5 +197,5 @@ TEST_F(Popup, ControlsOfferTheirShortTableAndDriveTheirWindowControl) {
     gdi::RecordingCanvas canvas;
     c.Paint(canvas);
     EXPECT_THAT(c.log, ElementsAre("hide", "size 90x20", "paint 7"));
-    EXPECT_EQ(frEngine().CurrentObject, &c);
+    EXPECT_EQ(frBuildState().CurrentObject, &c);
 }

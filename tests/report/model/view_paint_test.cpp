@@ -119,7 +119,7 @@ TEST_F(Painting, TransparentFillIsWhiteInTheDesignerAndNothingInOutput) {
     EXPECT_EQ(canvas.Calls().front(), "FillRect(10,20,110,50) brush{$00FFFF,bsSolid}");
 
     canvas.Clear();
-    frEngine().ScriptPass = true;
+    frBuildState().ScriptPass = true;
     v.Paint(canvas);
     EXPECT_THAT(canvas.Calls(), IsEmpty());
 }
@@ -296,7 +296,7 @@ TEST_F(Alignment, OutputModeUsesTheCurrentPage) {
     FakePage current;
     current.leftLimit = 0;
     current.rightLimit = 500;
-    frEngine().CurrentPage = &current;
+    frBuildState().CurrentPage = &current;
     auto& v = Add(50, 120, 10, baWidth);
     v.Paint(canvas);
     EXPECT_EQ(v.Left, 0);

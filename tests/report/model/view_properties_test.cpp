@@ -489,7 +489,7 @@ TEST_F(Resolve, FindsObjectsPagesAndSubProperties) {
     frReportLookups().FindPage = [&](int n) -> TfrObject* {
         return n == 2 ? &pageStandIn : nullptr;
     };
-    frEngine().CurrentObject = &memo;
+    frBuildState().CurrentObject = &memo;
 
     auto [o1, p1] = ResolvePropertyOwner("Left");
     EXPECT_EQ(o1, &memo);

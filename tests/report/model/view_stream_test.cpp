@@ -493,7 +493,7 @@ TEST_F(Output, WritesTheKindAndTheWorkingTextAfterTheBeforePrintStep) {
     back.ReadFromStream(*in);
     EXPECT_EQ(back.Memo.Text(), "6901234567892\r\n");
     EXPECT_EQ(back.Tag, "2");
-    EXPECT_EQ(frEngine().CurrentObject, &memo);
+    EXPECT_EQ(frBuildState().CurrentObject, &memo);
 }
 
 TEST_F(Output, HiddenByItsScriptWritesNothing) {
@@ -535,7 +535,7 @@ TEST_F(Output, AlignsToTheBandBeingOutput) {
         void DataSetPrior() override {}
     } band;
     frEngine().OutputMode = true;
-    frEngine().CurrentBand = &band;
+    frBuildState().CurrentBand = &band;
     TfrLineView line;
     line.SetBounds(5, 0, 10, 20);
     rtl::TMemoryStream ms;
