@@ -8,7 +8,9 @@
 #include "platform/ui/speed_button.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDialog>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -116,9 +118,23 @@ TEST(ComboBox, EditPartReadOnlyAndListPlacement) {
     box->SetReadOnly(false);
     EXPECT_FALSE(box->lineEdit()->isReadOnly());
 
+    // Lit while the mouse is over it or its list is down.
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(10, 35, 100, 20);
+    other->show();
+    other->setFocus();
+    EXPECT_FALSE(box->Highlighted());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(box, &enter);
+    EXPECT_TRUE(box->Highlighted());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(box, &leave);
+    EXPECT_FALSE(box->Highlighted());
+
     // The list opens below, one pixel narrower than the box, as tall as its
     // drop-down count of items.
     box->showPopup();
+    EXPECT_TRUE(box->Highlighted());
     QWidget* list = box->view()->window();
     EXPECT_TRUE(box->DroppedDown());
     EXPECT_FALSE(box->DroppedUpward());

@@ -110,6 +110,13 @@ TEST(SpeedButton, DownNeedsAGroup) {
     button.SetDown(true);
     EXPECT_TRUE(button.Down());
     EXPECT_FALSE(other.Down());
+    // A double click on a down button is told as such.
+    int doubleClicks = 0;
+    QObject::connect(&button, &TfrSpeedButton::DblClick, [&] { ++doubleClicks; });
+    QTest::mouseDClick(&other, Qt::LeftButton);
+    EXPECT_EQ(doubleClicks, 0);
+    QTest::mouseDClick(&button, Qt::LeftButton);
+    EXPECT_EQ(doubleClicks, 1);
 }
 
 TEST(SpeedButton, GlyphStripGivesTheImageCount) {
