@@ -3,6 +3,7 @@
 
 #include "gauge_view.h"
 #include "platform/rtl/stream.h"
+#include "report/barcode/code2d_view.h"
 #include "report/model/object_registry.h"
 #include "report/model/report.h"
 #include "report/printer/printer.h"
@@ -23,6 +24,7 @@ std::string Save(TfrReport& report) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         RegisterObject(TfrViewClass::Of<TfrTestGaugeView>(), QImage(), "gauge");
+        frRegisterCode2DView(); // the 2-D code's own record
         InitReportPrinter(nullptr);
         return true;
     }();

@@ -8,6 +8,8 @@
 #include "platform/ui/dialogs.h"
 #include "report/barcode/barcode_form.h"
 #include "report/barcode/barcode_view.h"
+#include "report/barcode/code2d_form.h"
+#include "report/barcode/code2d_view.h"
 #include "report/designer/designer.h"
 #include "report/engine/expression_evaluator.h"
 #include "report/engine/memo_layout.h"
@@ -53,10 +55,12 @@ void InitializeApplication() {
     settings::SetSettingsKey(
         QStringLiteral("Software\\Quorbel\\") +
         settings::DefaultTitleFromProgram(QCoreApplication::applicationFilePath()));
-    // Label templates hold barcode objects: the kind is known before any
-    // template loads, and opens its own editor in the designer.
+    // Label templates hold barcode and 2-D code objects: the kinds are known
+    // before any template loads, and open their own editors in the designer.
     frRegisterBarCodeView();
     InstallBarCodeEditor();
+    frRegisterCode2DView();
+    InstallCode2DEditor();
     // The engine's printer, with the settings dialog the print dialog offers.
     InstallPrinterPropertiesForm(ReportPrinter());
     // Expressions and scripts in templates: fields, dictionary variables,

@@ -8,8 +8,11 @@
 #include "platform/db/ado_query.h"
 #include "platform/gdi/font_substitution.h"
 #include "platform/print/system_printer.h"
+#include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/string_list.h"
+#include "platform/rtl/sysutils.h"
 #include "report/barcode/barcode_view.h"
+#include "report/barcode/code2d_view.h"
 #include "report/core/process_state.h"
 #include "report/engine/component_registry.h"
 #include "report/engine/db_dataset.h"
@@ -396,10 +399,12 @@ int RunBatch(const BatchOptions& o) {
     }
 
     // The build, with the window's before-print rule; records whose barcode
-    // cannot print are named afterwards, once each.
+    // or 2-D code cannot print are named afterwards, once each per object.
     dataSet.Blanks = o.First - 1;
     std::vector<TfrView*> hidden;
-    std::map<int, std::pair<QString, QString>> unprintable; // record number -> name, why
+    // (record number, object) -> label name, why
+    std::map<std::pair<int, std::string>, std::pair<QString, QString>> unprintable;
+    const auto labelName = [&query] { return FromCp936(query.FieldByName("Title").AsString()); };
     report.OnBeforePrint = [&](rtl::TStringList& memo, TfrView& view) {
         if (dataSet.InBlank()) {
             if (view.Visible) {
@@ -412,7 +417,8 @@ int RunBatch(const BatchOptions& o) {
         hidden.clear();
         FillLabelBarcode(query, memo, view);
         auto* barcode = dynamic_cast<TfrBarCodeView*>(&view);
-        if (!barcode || !IsLabelBarcodeObject(view) || unprintable.count(query.RecNo())) return;
+        if (!barcode || !IsLabelBarcodeObject(view) || unprintable.count({query.RecNo(), "B"}))
+            return;
         const std::optional<std::string> value = LabelBarcodeValue(query);
         QString why;
         if (!value)
@@ -425,8 +431,23 @@ int RunBatch(const BatchOptions& o) {
             why = QStringLiteral("barcode \"%1\" cannot be encoded: %2")
                       .arg(FromCp936(*value), FromCp936(problem));
         if (!why.isEmpty())
-            unprintable[query.RecNo()] = {FromCp936(query.FieldByName("Title").AsString()), why};
+            unprintable[{query.RecNo(), "B"}] = {labelName(),
+                                                 why + QStringLiteral(", printed without bars")};
     };
+    // A 2-D code reports while it is output, its expressions evaluated.
+    rtl::ScopedRestore<std::function<void(TfrView&, const std::string&)>> problems(
+        frEngineHooks().ReportOutputProblem, [&](TfrView& view, const std::string& problem) {
+            const auto* code = dynamic_cast<const TfrCode2DView*>(&view);
+            if (!code || unprintable.count({query.RecNo(), view.Name})) return;
+            const std::string value = TfrCode2DView::TextOf(view.WorkMemo);
+            const QString why =
+                rtl::Trim(value).empty()
+                    ? QStringLiteral("%1 has no value").arg(FromCp936(view.Name))
+                    : QStringLiteral("%1 \"%2\" cannot be encoded: %3")
+                          .arg(FromCp936(view.Name), FromCp936(value), FromCp936(problem));
+            unprintable[{query.RecNo(), view.Name}] = {
+                labelName(), why + QStringLiteral(", printed without a symbol")};
+        });
     ProgressLine progress;
     const int records = query.RecordCount();
     bool printing = false;
@@ -462,9 +483,9 @@ int RunBatch(const BatchOptions& o) {
         sayShown();
     } else {
         shown.clear(); // the build's one-line summary of the same records
-        for (const auto& [recNo, problem] : unprintable)
-            Say(QStringLiteral("record %1 (%2): %3, printed without bars")
-                    .arg(recNo)
+        for (const auto& [where, problem] : unprintable)
+            Say(QStringLiteral("record %1 (%2): %3")
+                    .arg(where.first)
                     .arg(problem.first, problem.second));
     }
     const int pages = report.PreparedPages->Count();
@@ -519,6 +540,7 @@ int BatchMain(int argc, char** argv) {
     // The engine's start-up without the windows.
     gdi::InstallFontSubstitutions();
     frRegisterBarCodeView();
+    frRegisterCode2DView();
     InstallExpressionEvaluator();
     InstallMemoLayout();
     InitReportPrinter(&print::Printer());

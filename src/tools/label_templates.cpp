@@ -6,6 +6,7 @@
 #include "platform/text/cp936.h"
 #include "report/barcode/barcode.h"
 #include "report/barcode/barcode_view.h"
+#include "report/barcode/code2d_view.h"
 #include "report/model/band_view.h"
 #include "report/model/memo_view.h"
 #include "report/model/object_registry.h"
@@ -84,9 +85,10 @@ void AddName(TfrPage& page, int left, int top, int width, int height) {
     memo.Memo.Add(Field("Title"));
 }
 
-int Code128Width(const std::string& value) {
+// A code's natural length at one unit per module.
+int NaturalWidth(TfrBarcodeType type, const std::string& value) {
     TfrBarcode encoder;
-    encoder.SetTyp(bcCode128B);
+    encoder.SetTyp(type);
     encoder.SetModul(1);
     encoder.SetRatio(2);
     encoder.SetText(value);
@@ -97,13 +99,37 @@ int Code128Width(const std::string& value) {
 // field, so a record without a value prints no bars rather than a fixed code.
 void AddBarcode(TfrPage& page, int labelLeft, int labelWidth, int top, int height) {
     auto& bar = Add<TfrBarCodeView>(page, gtAddIn, "TfrBarCodeView");
-    const int width = Code128Width(kTypicalBarcode);
+    const int width = NaturalWidth(bcCode128B, kTypicalBarcode);
     bar.Name = "B";
     bar.SetBounds(labelLeft + (labelWidth - width) / 2, top, width, height);
     bar.BarType = bcCode128B;
     bar.ShowText = true;
     bar.Memo.Clear();
     bar.Memo.Add(Field("NUM"));
+}
+
+// One label a page of a roll: a custom page with even margins, the master
+// data band filling it with a new page after every record, and the name on
+// top, `inset` inside the label.
+struct RollLabel {
+    TfrPage& page;
+    int margin;
+    int width;      // the label's
+    int nameBottom; // where the name ends
+    int bottom;     // the label's bottom less the inset
+};
+
+RollLabel NewRollLabel(TfrReport& report, int widthTenths, int heightTenths, int margin, int inset,
+                       int nameHeight) {
+    TfrPage& page = NewPage(report, kPaperCustom, widthTenths, heightTenths);
+    page.Margins = {margin, margin, margin, margin};
+    const int labelHeight = page.PageHeight() - 2 * margin;
+    auto& band = AddDataBand(page, margin, labelHeight);
+    band.SetFlag(flBandNewPageAfter, true); // one label per page
+    const int width = page.PageWidth() - 2 * margin;
+    const int nameTop = margin + inset;
+    AddName(page, margin + inset, nameTop, width - 2 * inset, nameHeight);
+    return RollLabel{page, margin, width, nameTop + nameHeight, margin + labelHeight - inset};
 }
 
 } // namespace
@@ -137,35 +163,61 @@ void BuildA4Sheet(TfrReport& report) {
 }
 
 void BuildThermal60x40(TfrReport& report) {
-    TfrPage& page = NewPage(report, kPaperCustom, 600, 400);
-    const int margin = Mm(2);
-    page.Margins = {margin, margin, margin, margin};
-
-    const int labelHeight = page.PageHeight() - 2 * margin;
-    auto& band = AddDataBand(page, margin, labelHeight);
-    band.SetFlag(flBandNewPageAfter, true); // one label per page
-
-    const int inset = Mm(1);
-    const int width = page.PageWidth() - 2 * margin;
-    const int nameTop = margin + inset;
-    const int nameHeight = Mm(8.8);
-    AddName(page, margin + inset, nameTop, width - 2 * inset, nameHeight);
-    const int barTop = nameTop + nameHeight + Mm(1);
-    AddBarcode(page, margin, width, barTop, margin + labelHeight - inset - barTop);
-
+    const RollLabel label = NewRollLabel(report, 600, 400, Mm(2), Mm(1), Mm(8.8));
+    const int barTop = label.nameBottom + Mm(1);
+    AddBarcode(label.page, label.margin, label.width, barTop, label.bottom - barTop);
     report.InfoName = Gbk("热敏标签 60 × 40 mm，每页一张");
+}
+
+void BuildQR50x30(TfrReport& report) {
+    const int inset = Mm(1);
+    const RollLabel label = NewRollLabel(report, 500, 300, Mm(1.5), inset, Mm(7.5));
+    TfrPage& page = label.page;
+
+    // Below the name: the EAN-13 code on the left, after its 11-module quiet
+    // zone, and the QR code of the same value on the right, whose own quiet
+    // zone meets the code's 7 modules on the right.
+    const int codesTop = label.nameBottom + Mm(0.5);
+    const int codesBottom = label.bottom;
+    auto& bar = Add<TfrBarCodeView>(page, gtAddIn, "TfrBarCodeView");
+    bar.Name = "B";
+    bar.BarType = bcCodeEAN13;
+    bar.ShowText = true;
+    bar.SetBounds(label.margin + inset + 11, codesTop, NaturalWidth(bcCodeEAN13, kTypicalBarcode),
+                  codesBottom - codesTop);
+    bar.Memo.Clear();
+    bar.Memo.Add(Field("NUM"));
+
+    // Version 1 (21 modules) holds the 13 digits; 4 modules of quiet zone
+    // round it, 0.5 mm a module: 14.5 mm square.
+    constexpr double kModuleMm = 0.5;
+    const int side = Mm(29 * kModuleMm);
+    auto& qr = Add<TfrCode2DView>(page, gtAddIn, "TfrCode2DView");
+    qr.Name = "QR";
+    qr.Symbology = c2dQRCode;
+    qr.ModuleSize = kModuleMm;
+    qr.QuietZone = 4;
+    qr.SetBounds(label.margin + label.width - inset - side,
+                 codesTop + (codesBottom - codesTop - side) / 2, side, side);
+    // The value as B prints it: the window trims the blanks off.
+    qr.Memo.Clear();
+    qr.Memo.Add(std::string("[TRIM(") + kDataSetName + ".\"NUM\")]");
+
+    report.InfoName = Gbk("二维码标签 50 × 30 mm，每页一张");
 }
 
 const std::vector<TemplateFile>& TemplateFiles() {
     static const std::vector<TemplateFile> files = {
         {"Print.frf", BuildA4Sheet},
         {"templates/thermal-60x40.frf", BuildThermal60x40},
+        {"templates/qr-50x30.frf", BuildQR50x30},
     };
     return files;
 }
 
 std::string TemplateBytes(const std::function<void(TfrReport&)>& build) {
     frRegisterBarCodeView();
+    frRegisterCode2DView();
     InitReportPrinter(nullptr);
     rtl::ScopedRestore<std::function<double()>> clock(frGuiHooks().Now,
                                                       [] { return kTemplateDate; });

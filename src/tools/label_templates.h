@@ -25,11 +25,15 @@ void BuildA4Sheet(TfrReport& report);
 // templates/thermal-60x40.frf: one 60 x 40 mm label per page.
 void BuildThermal60x40(TfrReport& report);
 
+// templates/qr-50x30.frf: one 50 x 30 mm label per page, its name above an
+// EAN-13 code and a QR code of the same value.
+void BuildQR50x30(TfrReport& report);
+
 const std::vector<TemplateFile>& TemplateFiles();
 
 // The template file's bytes. Written on the virtual printer with a fixed
 // clock, so the same program always writes the same bytes. Registers the
-// barcode object kind and replaces the process-wide printer.
+// barcode and 2-D code object kinds and replaces the process-wide printer.
 std::string TemplateBytes(const std::function<void(TfrReport&)>& build);
 
 } // namespace label_templates

@@ -3,8 +3,12 @@
 // pdftotext, label by label in sheet order.
 #include "app/batch_mode.h"
 #include "platform/text/cp936.h"
+#include "report/barcode/code2d_view.h"
+#include "report/model/page.h"
+#include "report/model/report.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -352,6 +356,111 @@ TEST_F(BatchModeTest, BadBarcodeValuesArePrintedWithoutBarsAndNamed) {
         << err.toStdString();
     EXPECT_FALSE(err.contains("record 1 ")) << err.toStdString();
     EXPECT_FALSE(err.contains("record 5 ")) << err.toStdString();
+}
+
+namespace {
+
+// The QR label template beside the program, as the build copies it.
+QString QrTemplate() {
+    return QFileInfo(kProgram).dir().filePath(QStringLiteral("templates/qr-50x30.frf"));
+}
+
+// Each page of a PDF of one label a page, as 300-dpi pictures, read by
+// zbarimg (EAN-13 and QR) and with `dataMatrix` ZXingReader: the codes found
+// on each page, sorted, "|"-joined.
+std::vector<QString> CodesPerPage(const QString& pdf, bool dataMatrix) {
+    QTemporaryDir dir;
+    Tool(QStringLiteral("pdftoppm"),
+         {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+          QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("page"))});
+    std::vector<QString> pages;
+    for (const QString& png :
+         QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name)) {
+        QStringList codes =
+            Tool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), dir.filePath(png)})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (dataMatrix) {
+            // ZXingReader -1: "file format \"text\"" per symbol, "file None" for none.
+            for (const QString& line : Tool(QStringLiteral("ZXingReader"),
+                                            {QStringLiteral("-1"), QStringLiteral("-format"),
+                                             QStringLiteral("DataMatrix"), dir.filePath(png)})
+                                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                const QString text = line.section(QLatin1Char(' '), 2);
+                if (line.section(QLatin1Char(' '), 1, 1) == QStringLiteral("DataMatrix"))
+                    codes << QStringLiteral("DataMatrix:") + text.mid(1, text.size() - 2);
+            }
+        }
+        codes.sort();
+        pages.push_back(codes.join(QLatin1Char('|')));
+    }
+    return pages;
+}
+
+} // namespace
+
+TEST_F(BatchModeTest, QrTemplateEveryQrCodeScansToItsRecord) {
+    const ProgramRun run = RunProgram(SampleArgs() << QStringLiteral("--template") << QrTemplate()
+                                                   << QStringLiteral("--pdf") << Pdf("qr.pdf"));
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const std::vector<Label> records =
+        SqliteRecords(kSample, QStringLiteral("select 条码, 名称 from 商品"));
+    std::vector<QString> expected;
+    for (const Label& l : records)
+        expected.push_back(l.Code.isEmpty() ? QString()
+                                            : QStringLiteral("EAN-13:%1|QR-Code:%1").arg(l.Code));
+    EXPECT_EQ(CodesPerPage(Pdf("qr.pdf"), false), expected);
+    // Modules and bars are vector squares: the PDF holds no picture.
+    EXPECT_EQ(Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Pdf("qr.pdf")})
+                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                  .size(),
+              2); // the heading lines only
+    // A record without a barcode: no bars, no QR code, both named.
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!records[i].Code.isEmpty()) continue;
+        const QString record = QStringLiteral("record %1 (%2): ").arg(i + 1).arg(records[i].Name);
+        EXPECT_TRUE(
+            run.Err.contains(record + QStringLiteral("no barcode value, printed without bars")))
+            << run.Err.toStdString();
+        EXPECT_TRUE(
+            run.Err.contains(record + QStringLiteral("QR has no value, printed without a symbol")))
+            << run.Err.toStdString();
+    }
+}
+
+TEST_F(BatchModeTest, Gs1ValuesThatCannotBeEncodedAreNamedPerRecord) {
+    // The QR label with a GS1 Data Matrix of the GTIN instead.
+    const QString gs1 = dir.filePath(QStringLiteral("gs1.frf"));
+    {
+        TfrReport report;
+        ASSERT_TRUE(report.LoadTemplateFile(text::QStringToCp936(QrTemplate())));
+        auto* code = dynamic_cast<TfrCode2DView*>(report.Pages->Items(0).FindObject("QR"));
+        ASSERT_NE(code, nullptr);
+        code->Symbology = c2dGS1DataMatrix;
+        code->QuietZone = 2;
+        code->Memo.SetText("(01)0[frDBDataSet1.\"NUM\"](10)LOT7");
+        report.SaveTemplateFile(text::QStringToCp936(gs1));
+    }
+    const QString db = dir.filePath(QStringLiteral("gs1.db"));
+    Tool(QStringLiteral("sqlite3"),
+         {db, QStringLiteral("create table t (code text, name text);"
+                             "insert into t values ('6949428595757', '第一'),"
+                             "('6949428595758', '第二'), ('ABC', '第三');")});
+    const ProgramRun run = RunProgram({"--db", db, "--table", "t", "--barcode", "code", "--name",
+                                       "name", "--template", gs1, "--pdf", Pdf("gs1.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(
+        CodesPerPage(Pdf("gs1.pdf"), true),
+        (std::vector<QString>{"DataMatrix:010694942859575710LOT7|EAN-13:6949428595757", "", ""}));
+    const QString err = run.Err;
+    EXPECT_FALSE(err.contains("record 1 ")) << err.toStdString();
+    EXPECT_TRUE(err.contains(QString::fromUtf8(
+        "record 2 (第二): QR \"(01)06949428595758(10)LOT7\" cannot be encoded: 条码数据无法编码: "
+        "Error 261: AI (01) position 14: Bad checksum '8', expected '7', printed without a "
+        "symbol")))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(
+        QString::fromUtf8("record 3 (第三): QR \"(01)0ABC(10)LOT7\" cannot be encoded: ")))
+        << err.toStdString();
 }
 
 TEST_F(BatchModeTest, FailuresGiveTheirExitCodesAndWriteNothing) {

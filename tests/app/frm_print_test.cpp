@@ -142,6 +142,76 @@ protected:
     QString Cell(int row, int column) {
         return w.DBGrid1->model()->index(row, column).data().toString();
     }
+    // The operator's whole path on the sample with `templateFile` as
+    // Print.frf: open the table, print labels, the preview shows them, its
+    // print button opens the print dialog, the CUPS PDF queue prints the
+    // sheets, and every code on them scans to its record (each record once
+    // with every prefix); the preview's picture is kept as `screenshot`.
+    void PrintSampleToCups(const QString& templateFile, const std::vector<std::string>& prefixes,
+                           const QString& screenshot) {
+        TemplateFileLock lock;
+        previews.enabled = false;
+        ASSERT_TRUE(QFile::copy(templateFile, TfrmPrint::TemplatePath()));
+        OpenSample();
+        std::vector<std::string> expected;
+        for (w.ADOQuery1().First(); !w.ADOQuery1().Eof(); w.ADOQuery1().Next()) {
+            const std::string code = rtl::Trim(w.ADOQuery1().FieldByName("Num").AsString());
+            if (!code.empty())
+                for (const std::string& prefix : prefixes) expected.push_back(prefix + code);
+        }
+        w.ADOQuery1().First();
+        const std::string title = LoadResourceString(frsUntitledJob);
+        std::set<int> before;
+        for (const auto& job : print_test::JobsTitled(testcups::kPdfQueue, title))
+            before.insert(job.id);
+
+        enum { kPreview, kDialog, kClose, kDone } stage = kPreview;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* preview = qobject_cast<TfrPreviewForm*>(modal)) {
+                if (stage == kPreview) {
+                    preview->grab().save(screenshot);
+                    stage = kDialog;
+                    // Clicked from the event loop, not from inside this timer.
+                    QMetaObject::invokeMethod(preview->PrintBtn, "click", Qt::QueuedConnection);
+                } else if (stage == kClose) {
+                    stage = kDone;
+                    preview->close();
+                }
+            } else if (auto* dialog = qobject_cast<TfrPrintForm*>(modal);
+                       dialog && stage == kDialog) {
+                stage = kClose;
+                dialog->CB1->setCurrentIndex(dialog->CB1->findText(testcups::kPdfQueue));
+                QMetaObject::invokeMethod(dialog->Button1, "click", Qt::QueuedConnection);
+            }
+        });
+        poll.start();
+        QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        poll.stop();
+        QFile::remove(TfrmPrint::TemplatePath());
+        EXPECT_EQ(stage, kDone);
+        // The sample has records without a barcode: they print no bars, and the
+        // build says so once, not once per label.
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].text.contains(QStringLiteral("条码值为空")))
+            << messages[0].text.toStdString();
+
+        std::vector<print_test::Job> jobs;
+        for (const auto& job : print_test::FinishedJobs(testcups::kPdfQueue, title))
+            if (!before.count(job.id)) jobs.push_back(job);
+        ASSERT_EQ(jobs.size(), 1u);
+        const QString pdf = print_test::JobPdf(jobs[0]);
+        ASSERT_FALSE(pdf.isEmpty());
+        std::vector<std::string> scanned;
+        for (const QString& page : print_test::RenderPages(pdf, 300))
+            for (const std::string& code : print_test::Scan(page)) scanned.push_back(code);
+        // Every record's code once (the order within a page is the reader's).
+        std::sort(scanned.begin(), scanned.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(scanned, expected);
+    }
 };
 
 TEST_F(MainWindowTest, WindowAndControlsAsDesigned) {
@@ -764,65 +834,16 @@ TEST_F(MainWindowTest, ScreenshotForReview) {
 TEST_F(MainWindowTest, SampleLabelsGoThroughThePreviewAndThePrintDialogToCups) {
     if (!testcups::TestPrintersReady()) GTEST_SKIP() << "no test CUPS daemon";
     if (!print_test::ReadersAvailable()) GTEST_SKIP() << "no PDF tools or zbarimg";
-    TemplateFileLock lock;
-    previews.enabled = false;
-    ASSERT_TRUE(
-        QFile::copy(QStringLiteral(SOURCE_DATA_DIR "/Print.frf"), TfrmPrint::TemplatePath()));
-    OpenSample();
-    std::vector<std::string> expected;
-    for (w.ADOQuery1().First(); !w.ADOQuery1().Eof(); w.ADOQuery1().Next()) {
-        const std::string code = rtl::Trim(w.ADOQuery1().FieldByName("Num").AsString());
-        if (!code.empty()) expected.push_back("CODE-128:" + code);
-    }
-    w.ADOQuery1().First();
-    const std::string title = LoadResourceString(frsUntitledJob);
-    std::set<int> before;
-    for (const auto& job : print_test::JobsTitled(testcups::kPdfQueue, title))
-        before.insert(job.id);
+    PrintSampleToCups(QStringLiteral(SOURCE_DATA_DIR "/Print.frf"), {"CODE-128:"},
+                      QStringLiteral(TEST_OUTPUT_DIR "/label_preview_sample.png"));
+}
 
-    enum { kPreview, kDialog, kClose, kDone } stage = kPreview;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* preview = qobject_cast<TfrPreviewForm*>(modal)) {
-            if (stage == kPreview) {
-                preview->grab().save(QStringLiteral(TEST_OUTPUT_DIR "/label_preview_sample.png"));
-                stage = kDialog;
-                // Clicked from the event loop, not from inside this timer.
-                QMetaObject::invokeMethod(preview->PrintBtn, "click", Qt::QueuedConnection);
-            } else if (stage == kClose) {
-                stage = kDone;
-                preview->close();
-            }
-        } else if (auto* dialog = qobject_cast<TfrPrintForm*>(modal); dialog && stage == kDialog) {
-            stage = kClose;
-            dialog->CB1->setCurrentIndex(dialog->CB1->findText(testcups::kPdfQueue));
-            QMetaObject::invokeMethod(dialog->Button1, "click", Qt::QueuedConnection);
-        }
-    });
-    poll.start();
-    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
-    poll.stop();
-    QFile::remove(TfrmPrint::TemplatePath());
-    EXPECT_EQ(stage, kDone);
-    // The sample has records without a barcode: they print no bars, and the
-    // build says so once, not once per label.
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("条码值为空")))
-        << messages[0].text.toStdString();
-
-    std::vector<print_test::Job> jobs;
-    for (const auto& job : print_test::FinishedJobs(testcups::kPdfQueue, title))
-        if (!before.count(job.id)) jobs.push_back(job);
-    ASSERT_EQ(jobs.size(), 1u);
-    const QString pdf = print_test::JobPdf(jobs[0]);
-    ASSERT_FALSE(pdf.isEmpty());
-    std::vector<std::string> scanned;
-    for (const QString& page : print_test::RenderPages(pdf, 300))
-        for (const std::string& code : print_test::Scan(page)) scanned.push_back(code);
-    // Every record's code once (the order within a page is the reader's).
-    std::sort(scanned.begin(), scanned.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(scanned, expected);
+// The same with the QR label as Print.frf: beside each EAN-13 code a QR
+// code of the same value, both scanning.
+TEST_F(MainWindowTest, SampleQrLabelsGoThroughThePreviewAndThePrintDialogToCups) {
+    if (!testcups::TestPrintersReady()) GTEST_SKIP() << "no test CUPS daemon";
+    if (!print_test::ReadersAvailable()) GTEST_SKIP() << "no PDF tools or zbarimg";
+    PrintSampleToCups(QStringLiteral(SOURCE_DATA_DIR "/templates/qr-50x30.frf"),
+                      {"EAN-13:", "QR-Code:"},
+                      QStringLiteral(TEST_OUTPUT_DIR "/label_preview_qr.png"));
 }

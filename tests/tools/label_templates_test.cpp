@@ -10,6 +10,7 @@
 #include "platform/rtl/sysutils.h"
 #include "report/barcode/barcode_images.h"
 #include "report/barcode/barcode_view.h"
+#include "report/barcode/code2d_view.h"
 #include "report/model/band_view.h"
 #include "report/model/memo_view.h"
 #include "report/model/template_test_support.h"
@@ -18,6 +19,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -51,11 +53,18 @@ struct Stock {
     double firstLeft, firstTop; // the first label's corner on the page
     double pitchX;              // from one column's left edge to the next
     bool newPageAfterEach;
+    uint8_t barType;     // B's symbology
+    const char* scanned; // what zbarimg calls it
+    bool qr;             // a QR code of the value beside B
 };
 
 const Stock kStocks[] = {
-    {"Print.frf", 9, 2100, 2970, 3, 9, 63.5, 29.6, 7.25, 15.3, 66.0, false},
-    {"templates/thermal-60x40.frf", 256, 600, 400, 1, 1, 56.0, 36.0, 2.0, 2.0, 0.0, true},
+    {"Print.frf", 9, 2100, 2970, 3, 9, 63.5, 29.6, 7.25, 15.3, 66.0, false, bcCode128B, "CODE-128",
+     false},
+    {"templates/thermal-60x40.frf", 256, 600, 400, 1, 1, 56.0, 36.0, 2.0, 2.0, 0.0, true,
+     bcCode128B, "CODE-128", false},
+    {"templates/qr-50x30.frf", 256, 500, 300, 1, 1, 47.0, 27.0, 1.5, 1.5, 0.0, true, bcCodeEAN13,
+     "EAN-13", true},
 };
 
 class LabelTemplateTest : public model_test::TemplateTest,
@@ -64,6 +73,7 @@ protected:
     void SetUp() override {
         TemplateTest::SetUp();
         frRegisterBarCodeView();
+        frRegisterCode2DView();
         ASSERT_TRUE(report.LoadTemplateFile(DataPath(GetParam().file)));
         ASSERT_TRUE(messages.empty()) << messages.front();
         ASSERT_EQ(report.Pages->Count(), 1);
@@ -89,7 +99,7 @@ TEST_P(LabelTemplateTest, PageBandAndObjectsAreThoseTheMainWindowFills) {
     EXPECT_EQ(page.Orientation, 0);
     EXPECT_TRUE(page.UseMargins);
     EXPECT_EQ(page.Columns, 1);
-    ASSERT_EQ(page.ObjectCount(), 3);
+    ASSERT_EQ(page.ObjectCount(), s.qr ? 4 : 3);
 
     auto& band = dynamic_cast<TfrBandView&>(*page.ObjectAt(0));
     EXPECT_EQ(band.BandType(), btMasterData);
@@ -112,12 +122,23 @@ TEST_P(LabelTemplateTest, PageBandAndObjectsAreThoseTheMainWindowFills) {
     // no bars instead of a code of the template's.
     auto& bar = Only<TfrBarCodeView>("B");
     EXPECT_EQ(bar.Name, "B");
-    EXPECT_EQ(bar.BarType, bcCode128B);
+    EXPECT_EQ(bar.BarType, s.barType);
     EXPECT_TRUE(bar.ShowText);
     EXPECT_EQ(bar.Zoom, 1.0);
     EXPECT_EQ(bar.Rotation, 0.0);
     ASSERT_EQ(bar.Memo.Count(), 1);
     EXPECT_EQ(bar.Memo[0], "[frDBDataSet1.\"NUM\"]");
+
+    // The QR code reads the same field, its blanks trimmed as B's are.
+    if (s.qr) {
+        auto& qr = Only<TfrCode2DView>("QR");
+        EXPECT_EQ(qr.Symbology, c2dQRCode);
+        EXPECT_EQ(qr.ModuleSize, 0.5);
+        EXPECT_EQ(qr.QuietZone, 4);
+        EXPECT_EQ(qr.Rotation, 0.0);
+        ASSERT_EQ(qr.Memo.Count(), 1);
+        EXPECT_EQ(qr.Memo[0], "[TRIM(frDBDataSet1.\"NUM\")]");
+    }
 }
 
 TEST_P(LabelTemplateTest, EveryLabelLandsOnItsStockWithinAFractionOfAMillimetre) {
@@ -151,11 +172,16 @@ TEST_P(LabelTemplateTest, EveryLabelLandsOnItsStockWithinAFractionOfAMillimetre)
     const int labelRight = s.columns > 1 ? labelLeft + band.ColumnWidth : page.RightLimit();
     auto& name = Only<TfrMemoView>("LabelName");
     auto& bar = Only<TfrBarCodeView>("B");
-    for (TfrView* v : {static_cast<TfrView*>(&name), static_cast<TfrView*>(&bar)}) {
+    std::vector<TfrView*> objects = {&name, &bar};
+    if (s.qr) objects.push_back(&Only<TfrCode2DView>("QR"));
+    for (TfrView* v : objects) {
         EXPECT_GE(v->Left, labelLeft) << v->Name;
         EXPECT_LE(v->Left + v->Width, labelRight) << v->Name;
         EXPECT_GE(v->Top, band.Top) << v->Name;
         EXPECT_LE(v->Top + v->Height, band.Top + band.Height) << v->Name;
+        if (v != &name) {
+            EXPECT_LE(name.Top + name.Height, v->Top) << v->Name;
+        }
     }
     EXPECT_LE(name.Top + name.Height, bar.Top);
     EXPECT_GE(ToMm(bar.Height - 14), 10.0) << "bars too short to scan comfortably";
@@ -204,7 +230,57 @@ TEST_P(LabelTemplateTest, BarcodeOfATypicalValueScansAndStaysInsideTheLabel) {
                                          .arg(dpi));
         ASSERT_TRUE(image.save(file));
         EXPECT_EQ(barcode_test::RunTool("zbarimg", {"-q", file}),
-                  std::vector<std::string>{"CODE-128:6949428595757"})
+                  std::vector<std::string>{std::string(s.scanned) + ":6949428595757"})
+            << dpi << " dpi";
+    }
+}
+
+// The QR label as a printer gets it, at a thermal printer's 203 dpi and 300
+// dpi: the EAN-13 code and the QR code beside it both scan to the value,
+// the QR code's dark modules clear of B's quiet zone.
+class QrLabelTemplateTest : public LabelTemplateTest {};
+
+TEST_P(QrLabelTemplateTest, QrCodeBesideTheBarcodeScansToTheSameValue) {
+    ASSERT_TRUE(barcode_test::ToolAvailable("zbarimg")) << "run scripts/setup";
+    TfrPage& page = Page();
+    auto& bar = Only<TfrBarCodeView>("B");
+    auto& qr = Only<TfrCode2DView>("QR");
+    for (TfrView* v : {static_cast<TfrView*>(&bar), static_cast<TfrView*>(&qr)}) {
+        v->Memo.Clear();
+        v->Memo.Add("6949428595757");
+    }
+    gdi_test::EnsureGuiApplication();
+    frEngine().OutputMode = true;
+    {
+        gdi::RecordingCanvas settle;
+        bar.Paint(settle);
+        qr.Paint(settle);
+    }
+    const double eanRightQuietMm = 7 * 25.4 / gdi::kUnitsPerInch; // seven 1-unit modules
+    EXPECT_GE(ToMm(qr.Left - bar.Left - bar.Width) + 4 * qr.ModuleSize, eanRightQuietMm);
+    EXPECT_LE(qr.Left + qr.Width, page.RightLimit());
+
+    for (int dpi : {203, 300}) {
+        const double k = dpi / gdi::kUnitsPerInch;
+        QImage image(static_cast<int>(page.PageWidth() * k) + 1,
+                     static_cast<int>(page.PageHeight() * k) + 1, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            gdi::QPainterCanvas canvas(&painter, dpi, dpi);
+            for (TfrView* v : {static_cast<TfrView*>(&bar), static_cast<TfrView*>(&qr)}) {
+                v->ZoomX = v->ZoomY = k;
+                v->ShiftX = v->ShiftY = 0;
+                v->Paint(canvas);
+            }
+        }
+        const QString file =
+            barcode_test::OutputPath(QStringLiteral("template-qr-50x30-%1dpi.png").arg(dpi));
+        ASSERT_TRUE(image.save(file));
+        std::vector<std::string> codes = barcode_test::RunTool("zbarimg", {"-q", file});
+        std::sort(codes.begin(), codes.end());
+        EXPECT_EQ(codes,
+                  (std::vector<std::string>{"EAN-13:6949428595757", "QR-Code:6949428595757"}))
             << dpi << " dpi";
     }
 }
@@ -223,10 +299,13 @@ TEST_P(LabelTemplateTest, FileIsWhatTheGeneratorWrites) {
     FAIL() << s.file << " has no generator";
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, LabelTemplateTest, ::testing::ValuesIn(kStocks),
-                         [](const ::testing::TestParamInfo<Stock>& param) {
-                             return param.index == 0 ? std::string("A4Sheet")
-                                                     : std::string("Thermal60x40");
-                         });
+std::string StockName(const ::testing::TestParamInfo<Stock>& param) {
+    const std::string file = param.param.file;
+    if (file == "Print.frf") return "A4Sheet";
+    return file.find("thermal") != std::string::npos ? "Thermal60x40" : "QR50x30";
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, LabelTemplateTest, ::testing::ValuesIn(kStocks), StockName);
+INSTANTIATE_TEST_SUITE_P(Data, QrLabelTemplateTest, ::testing::Values(kStocks[2]), StockName);
 
 } // namespace

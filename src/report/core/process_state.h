@@ -231,6 +231,7 @@ struct TfrDesignerEditorHooks {
     TfrEditorHook EditPictureHook;
     TfrEditorHook EditDataFieldHook;
     TfrEditorHook EditBarCodeHook;
+    TfrEditorHook EditCode2DHook;
     // Shows the display-format dialog for the code and text; true on OK.
     std::function<bool(int& formatCode, std::string& formatText)> EditFormatHook;
 

@@ -107,6 +107,23 @@ constexpr int frsBarCodeBadZoom = 55341;
 constexpr int frsBarCodeBadRotation = 55342;
 constexpr int frsBarCodeZero = 55343;
 
+// The 2-D code object and its editor (texts of our own, from 57000 on).
+constexpr int frsInsertCode2D = 57000; // the object bar's hint, given as "57000"
+constexpr int frsCode2DBadSettings = 57001;
+constexpr int frsCode2DEditorCaption = 57002;
+constexpr int frsCode2DTextLabel = 57003;
+constexpr int frsCode2DTypeLabel = 57004;
+constexpr int frsCode2DLevelLabel = 57005;
+constexpr int frsCode2DSizeLabel = 57006;
+constexpr int frsCode2DModuleLabel = 57007;
+constexpr int frsCode2DQuietLabel = 57008;
+constexpr int frsCode2DShowText = 57009;
+constexpr int frsCode2DAuto = 57010;
+constexpr int frsCode2DFitObject = 57011;
+constexpr int frsCode2DColor = 57012;
+constexpr int frsCode2DPreview = 57013;
+constexpr int frsCode2DCannotEncode = 57014;
+
 // Prepared pages and prepared-report files.
 constexpr int frsSaveChanges = 55306;
 constexpr int frsPreparedFileDamaged = 55324;

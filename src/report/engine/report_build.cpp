@@ -128,11 +128,15 @@ bool TfrReportBuild::Run() {
                                           engine.MasterReport ? engine.MasterReport : &report);
     TwoPass = report.DoublePass;
 
-    // What objects report while they print comes here for this build.
+    // What objects report while they print comes here for this build, and
+    // to whoever runs the build and listens (batch mode names the records).
     TfrEngineHooks& hooks = frEngineHooks();
     rtl::ScopedRestore<std::function<void(TfrView&, const std::string&)>> problems(
         hooks.ReportOutputProblem,
-        [this](TfrView& view, const std::string& message) { ReportOutputProblem(view, message); });
+        [this, outer = hooks.ReportOutputProblem](TfrView& view, const std::string& message) {
+            ReportOutputProblem(view, message);
+            if (outer) outer(view, message);
+        });
     rtl::ScopedRestore<std::function<bool(TfrView&, TfrBlobData&)>> blobs(
         hooks.ReadBoundBlob, [](TfrView& view, TfrBlobData& blob) {
             if (!view.BoundDataSet || view.BoundFieldName.empty()) return false;

@@ -4,6 +4,7 @@
 #include "template_test_support.h"
 
 #include "gauge_view.h"
+#include "report/barcode/code2d_view.h"
 
 #include <filesystem>
 
@@ -13,6 +14,7 @@ class TemplateCorpus : public TemplateTest {};
 
 TEST_F(TemplateCorpus, EveryFileEndsInADocumentedOutcome) {
     RegisterObject(TfrViewClass::Of<TfrTestGaugeView>(), QImage(), "gauge");
+    frRegisterCode2DView();
     const std::filesystem::path dir = std::filesystem::path(TEST_DATA_DIR) / "template_corpus";
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
