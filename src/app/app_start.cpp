@@ -3,6 +3,7 @@
 
 #include "app/frm_print.h"
 #include "platform/gdi/font_substitution.h"
+#include "platform/rtl/translations.h"
 #include "platform/settings/settings_store.h"
 #include "platform/text/cp936.h"
 #include "platform/ui/dialogs.h"
@@ -48,6 +49,9 @@ void OpenLinkTarget(const std::string& target) {
 } // namespace
 
 void InitializeApplication() {
+    // The windows speak Chinese: Qt's buttons and dialogs, and our messages
+    // without a fixed text, do too.
+    rtl::InstallTranslations(rtl::WindowsLocale());
     // Windows face names in windows and templates resolve through our table.
     gdi::InstallFontSubstitutions();
     // Window placement and options are kept under a key fixed before the

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/locale.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/translations.h"
 #include "platform/text/char_class.h"
 
 #include <QDate>
@@ -134,10 +135,6 @@ bool ScanTime(Scanner& sc, double& value) {
     if (hour > 23 || minute > 59 || second > 59 || msec > 999) return false;
     value = EncodeTime(hour, minute, second, msec);
     return true;
-}
-
-std::string Quoted(std::string_view s) {
-    return "'" + std::string(s) + "'";
 }
 
 // ---- formatting ----
@@ -348,19 +345,20 @@ bool TryStrToDateTime(std::string_view s, double& value) {
 
 double StrToDate(std::string_view s) {
     double v;
-    if (!TryStrToDate(s, v)) throw EConvertError(Quoted(s) + " is not a valid date");
+    if (!TryStrToDate(s, v)) throw EConvertError(TrMessage("rtl", "'%1' is not a valid date", {s}));
     return v;
 }
 
 double StrToTime(std::string_view s) {
     double v;
-    if (!TryStrToTime(s, v)) throw EConvertError(Quoted(s) + " is not a valid time");
+    if (!TryStrToTime(s, v)) throw EConvertError(TrMessage("rtl", "'%1' is not a valid time", {s}));
     return v;
 }
 
 double StrToDateTime(std::string_view s) {
     double v;
-    if (!TryStrToDateTime(s, v)) throw EConvertError(Quoted(s) + " is not a valid date");
+    if (!TryStrToDateTime(s, v))
+        throw EConvertError(TrMessage("rtl", "'%1' is not a valid date", {s}));
     return v;
 }
 

@@ -1,8 +1,10 @@
 #include "platform/rtl/stream.h"
 
 #include "platform/rtl/string_list.h"
+#include "platform/rtl/translations.h"
 #include "platform/text/cp936.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -18,15 +20,17 @@ constexpr int64_t kCopyChunk = 64 * 1024;
 constexpr size_t kMaxWordLength = 0xFFFF;
 
 [[noreturn]] void ThrowShortRead(int64_t wanted, int64_t at, int64_t size) {
-    throw EReadError("Stream read error: " + std::to_string(wanted) + " bytes wanted at offset " +
-                     std::to_string(at) + ", the stream ends at " + std::to_string(size));
+    throw EReadError(
+        TrMessage("rtl", "Stream read error: %1 bytes wanted at offset %2, the stream ends at %3",
+                  {std::to_string(wanted), std::to_string(at), std::to_string(size)}));
 }
 
 void CheckWordLength(std::string_view s, size_t limit, const char* what) {
     if (s.size() > limit)
-        throw EWriteError(std::string("Stream write error: ") + what + " of " +
-                          std::to_string(s.size()) + " bytes is longer than the " +
-                          std::to_string(limit) + " bytes the format can hold");
+        throw EWriteError(TrMessage(
+            "rtl",
+            "Stream write error: %1 of %2 bytes is longer than the %3 bytes the format can hold",
+            {what, std::to_string(s.size()), std::to_string(limit)}));
 }
 
 // Bytes up to a 0 byte, which is consumed. Reads in chunks and steps back,
@@ -63,8 +67,8 @@ int64_t TStream::TargetPosition(int64_t offset, TSeekOrigin origin) const {
     if (origin == TSeekOrigin::soEnd) base = Size();
     const int64_t target = base + offset;
     if (target < 0)
-        throw EStreamError("Stream seek error: position " + std::to_string(target) +
-                           " is before the start");
+        throw EStreamError(TrMessage("rtl", "Stream seek error: position %1 is before the start",
+                                     {std::to_string(target)}));
     return target;
 }
 
@@ -77,8 +81,8 @@ void TStream::ReadBuffer(void* buffer, int64_t count) {
 void TStream::WriteBuffer(const void* buffer, int64_t count) {
     if (count == 0) return;
     if (count < 0 || Write(buffer, count) != count)
-        throw EWriteError("Stream write error: " + std::to_string(count) +
-                          " bytes could not be written");
+        throw EWriteError(TrMessage("rtl", "Stream write error: %1 bytes could not be written",
+                                    {std::to_string(count)}));
 }
 
 std::string TStream::ReadBytes(int64_t count) {
@@ -187,7 +191,7 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 void TMemoryStream::SetSize(int64_t size) {
-    if (size < 0) throw EStreamError("Stream size cannot be negative");
+    if (size < 0) throw EStreamError(TrMessage("rtl", "Stream size cannot be negative"));
     data_.resize(static_cast<size_t>(size), 0);
     if (position_ > size) position_ = size;
 }
@@ -225,13 +229,13 @@ void TMemoryStream::SaveToFile(const std::string& fileName) const {
 void TMemoryStream::SaveToFileSafely(const std::string& fileName) const {
     QSaveFile file(text::Cp936ToQString(fileName));
     if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError("Cannot create file \"" + fileName + "\". " +
-                            text::QStringToCp936(file.errorString()));
+        throw EFCreateError(TrMessage("rtl", "Cannot create file \"%1\". %2",
+                                      {fileName, text::QStringToCp936(file.errorString())}));
     const auto size = static_cast<qint64>(Size());
     if (file.write(reinterpret_cast<const char*>(Memory()), size) != size || !file.commit()) {
         const std::string reason = text::QStringToCp936(file.errorString());
         file.cancelWriting();
-        throw EWriteError("Cannot write file \"" + fileName + "\". " + reason);
+        throw EWriteError(TrMessage("rtl", "Cannot write file \"%1\". %2", {fileName, reason}));
     }
 }
 
@@ -262,13 +266,13 @@ void TFileStream::Open(const QString& fileName, uint16_t mode) {
 
     QString reason;
     if (QFileInfo(fileName).isDir())
-        reason = QStringLiteral("It is a folder");
+        reason = QCoreApplication::translate("rtl", "It is a folder");
     else if (!file_->open(open))
         reason = file_->errorString();
     if (reason.isEmpty()) return;
     const std::string message =
-        std::string(create ? "Cannot create file \"" : "Cannot open file \"") + fileName_ + "\". " +
-        text::QStringToCp936(reason);
+        TrMessage("rtl", create ? "Cannot create file \"%1\". %2" : "Cannot open file \"%1\". %2",
+                  {fileName_, text::QStringToCp936(reason)});
     file_.reset();
     if (create) throw EFCreateError(message);
     throw EFOpenError(message);
@@ -278,15 +282,16 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
     if (count <= 0) return 0;
     const qint64 n = file_->read(static_cast<char*>(buffer), count);
     if (n < 0)
-        throw EReadError("Cannot read file \"" + fileName_ + "\". " +
-                         text::QStringToCp936(file_->errorString()));
+        throw EReadError(TrMessage("rtl", "Cannot read file \"%1\". %2",
+                                   {fileName_, text::QStringToCp936(file_->errorString())}));
     return n;
 }
 
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
     if (count <= 0) return 0;
     if (!file_->isWritable())
-        throw EWriteError("Cannot write file \"" + fileName_ + "\". It is open for reading");
+        throw EWriteError(
+            TrMessage("rtl", "Cannot write file \"%1\". It is open for reading", {fileName_}));
     const qint64 n = file_->write(static_cast<const char*>(buffer), count);
     return n < 0 ? 0 : n;
 }
@@ -294,8 +299,8 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
     const int64_t target = TargetPosition(offset, origin);
     if (!file_->seek(target))
-        throw EStreamError("Cannot seek in file \"" + fileName_ + "\". " +
-                           text::QStringToCp936(file_->errorString()));
+        throw EStreamError(TrMessage("rtl", "Cannot seek in file \"%1\". %2",
+                                     {fileName_, text::QStringToCp936(file_->errorString())}));
     return target;
 }
 
@@ -308,16 +313,16 @@ int64_t TFileStream::Size() const {
 }
 
 void TFileStream::SetSize(int64_t size) {
-    if (size < 0) throw EStreamError("Stream size cannot be negative");
+    if (size < 0) throw EStreamError(TrMessage("rtl", "Stream size cannot be negative"));
     if (!file_->resize(size))
-        throw EWriteError("Cannot resize file \"" + fileName_ + "\". " +
-                          text::QStringToCp936(file_->errorString()));
+        throw EWriteError(TrMessage("rtl", "Cannot resize file \"%1\". %2",
+                                    {fileName_, text::QStringToCp936(file_->errorString())}));
 }
 
 void TFileStream::Flush() {
     if (file_->isWritable() && !file_->flush())
-        throw EWriteError("Cannot write file \"" + fileName_ + "\". " +
-                          text::QStringToCp936(file_->errorString()));
+        throw EWriteError(TrMessage("rtl", "Cannot write file \"%1\". %2",
+                                    {fileName_, text::QStringToCp936(file_->errorString())}));
 }
 
 // ---- string encodings ----

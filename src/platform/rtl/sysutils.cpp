@@ -2,6 +2,7 @@
 
 #include "platform/rtl/float_format.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/translations.h"
 #include "platform/text/char_class.h"
 
 #include <cmath>
@@ -34,10 +35,6 @@ unsigned char ToUpperAscii(unsigned char c) {
 }
 unsigned char ToLowerAscii(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
-
-std::string Quoted(std::string_view s) {
-    return "'" + std::string(s) + "'";
 }
 
 } // namespace
@@ -148,7 +145,8 @@ bool TryStrToInt(std::string_view s, int& value) {
 
 int StrToInt(std::string_view s) {
     int v;
-    if (!TryStrToInt(s, v)) throw EConvertError(Quoted(s) + " is not a valid integer value");
+    if (!TryStrToInt(s, v))
+        throw EConvertError(TrMessage("rtl", "'%1' is not a valid integer value", {s}));
     return v;
 }
 
@@ -190,7 +188,7 @@ bool TryStrToFloat(std::string_view s, double& value) {
 double StrToFloat(std::string_view s) {
     double v;
     if (!TryStrToFloat(s, v))
-        throw EConvertError(Quoted(s) + " is not a valid floating point value");
+        throw EConvertError(TrMessage("rtl", "'%1' is not a valid floating point value", {s}));
     return v;
 }
 
@@ -218,7 +216,7 @@ const int kMonthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
 double EncodeDate(int year, int month, int day) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
         day > kMonthDays[IsLeapYear(year)][month - 1])
-        throw EConvertError("Invalid argument to date encode");
+        throw EConvertError(TrMessage("rtl", "Invalid argument to date encode"));
     for (int m = 1; m < month; ++m) day += kMonthDays[IsLeapYear(year)][m - 1];
     const int y = year - 1;
     return y * 365 + y / 4 - y / 100 + y / 400 + day - kDaysTo18991230;
@@ -227,7 +225,7 @@ double EncodeDate(int year, int month, int day) {
 double EncodeTime(int hour, int minute, int second, int msec) {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
         msec < 0 || msec > 999)
-        throw EConvertError("Invalid argument to time encode");
+        throw EConvertError(TrMessage("rtl", "Invalid argument to time encode"));
     return (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec) / 86400000.0;
 }
 

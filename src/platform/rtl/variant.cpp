@@ -2,6 +2,7 @@
 
 #include "platform/rtl/dateutils.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/translations.h"
 
 #include <cmath>
 #include <limits>
@@ -10,8 +11,8 @@ namespace rtl {
 namespace {
 
 [[noreturn]] void CastError(TVarType from, TVarType to) {
-    throw EVariantError(std::string("Could not convert variant of type (") + VarTypeName(from) +
-                        ") into type (" + VarTypeName(to) + ")");
+    throw EVariantError(TrMessage("rtl", "Could not convert variant of type (%1) into type (%2)",
+                                  {VarTypeName(from), VarTypeName(to)}));
 }
 
 bool FitsInt32(long long v) {

@@ -52,9 +52,15 @@ QString QtFilterFromWindowsFilter(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        entries << parts[i] + QStringLiteral(" (") + patterns.trimmed() + QLatin1Char(')');
+        const QString patterns = parts[i + 1].trimmed().replace(QLatin1Char(';'), QLatin1Char(' '));
+        const QString suffix = QLatin1Char('(') + patterns + QLatin1Char(')');
+        // A description that already names its patterns keeps them once.
+        QString shown = parts[i].trimmed();
+        shown.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (shown.endsWith(suffix))
+            entries << shown;
+        else
+            entries << parts[i] + QLatin1Char(' ') + suffix;
     }
     return entries.join(QStringLiteral(";;"));
 }

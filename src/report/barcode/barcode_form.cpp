@@ -1,5 +1,6 @@
 #include "report/barcode/barcode_form.h"
 
+#include "platform/rtl/number_input.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/text/cp936.h"
 #include "platform/ui/combo_edit.h"
@@ -42,7 +43,7 @@ QLabel* PlaceLabel(QWidget* parent, const char* name, const QString& caption, in
 
 // The zoom the edit holds, when it is one the object can paint.
 bool ReadZoom(const QLineEdit& edit, double& zoom) {
-    return rtl::TryStrToFloat(text::QStringToCp936(edit.text()), zoom) && std::isfinite(zoom) &&
+    return rtl::TryStrToFloat(rtl::NumberInputText(edit.text()), zoom) && std::isfinite(zoom) &&
            zoom > 0 && zoom <= frMaxBarCodeZoom;
 }
 
@@ -179,13 +180,13 @@ void TfrBarCodeForm::ExprBtnClick() {
 
 void TfrBarCodeForm::frSpeedButton1Click() {
     double zoom = 1;
-    if (!rtl::TryStrToFloat(text::QStringToCp936(eZoom->text()), zoom)) zoom = 1;
+    if (!rtl::TryStrToFloat(rtl::NumberInputText(eZoom->text()), zoom)) zoom = 1;
     eZoom->setText(text::Cp936ToQString(rtl::FloatToStr(zoom + 1)));
 }
 
 void TfrBarCodeForm::frSpeedButton2Click() {
     double zoom = 1;
-    if (!rtl::TryStrToFloat(text::QStringToCp936(eZoom->text()), zoom)) zoom = 1;
+    if (!rtl::TryStrToFloat(rtl::NumberInputText(eZoom->text()), zoom)) zoom = 1;
     zoom -= 1;
     if (!(zoom > 0)) zoom = 1;
     eZoom->setText(text::Cp936ToQString(rtl::FloatToStr(zoom)));

@@ -199,7 +199,11 @@ struct TfrGuiHooks {
     // Unset, the pages stay in the report.
     std::function<void(TfrReport& report)> ShowPreparedReport;
     // The print dialog for the report's built pages; unset, the Print button is hidden.
-    std::function<void(TfrReport& report)> PrintPreparedReportDialog;
+    // A window showing the pages (the preview) passes `lend`, which hands them
+    // to the report only while `work` prints: the window keeps showing them
+    // while the dialog is up.
+    using PagesLender = std::function<void(const std::function<void()>& work)>;
+    std::function<void(TfrReport& report, const PagesLender& lend)> PrintPreparedReportDialog;
     // The preview's page-setup command: the system page-setup dialog, the
     // template pages' new paper and margins, and the rebuild; true when the
     // report's pages were rebuilt. The preview lends the report its pages for

@@ -179,6 +179,7 @@ constexpr int frsSearchMatchCase = 53003;
 constexpr int frsSearchOrigin = 53004;
 constexpr int frsSearchFromFirst = 53005;
 constexpr int frsSearchFromCurrent = 53006;
+constexpr int frsSearchNotFound = 53007; // the status line after a search without a match
 constexpr int frsZoomPageWidth = 53020;
 constexpr int frsZoomWholePage = 53021;
 constexpr int frsZoomTwoPages = 53022;

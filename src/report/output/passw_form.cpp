@@ -1,6 +1,7 @@
 #include "report/output/passw_form.h"
 
 #include "platform/text/cp936.h"
+#include "platform/ui/password_edit.h"
 #include "report/core/process_state.h"
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
@@ -35,7 +36,7 @@ TfrPasswForm::TfrPasswForm(QWidget* parent) : QDialog(parent) {
     E1 = new QLineEdit(this);
     E1->setObjectName("E1");
     E1->setGeometry(4, 32, 241, 20);
-    E1->setEchoMode(QLineEdit::Password);
+    ui::MaskWithStars(*E1);
     OK = new QPushButton(Resource(frsConfirm), this);
     OK->setObjectName("OK");
     OK->setGeometry(100, 68, 69, 21);

@@ -51,9 +51,14 @@ const QString kDesignerSection = QStringLiteral("Form\\TfrDesignerForm");
 
 // Gap between pages and round them, in pixels.
 constexpr int kPageGap = 10;
-// Scroll bar steps: arrow keys and wheel notches, page keys.
-constexpr int kSmallChange = 10;
+// Arrow keys and wheel notches move by a line of the page at the current
+// zoom (a 5 mm line, 18 report units), never less than a line of the screen.
+constexpr double kPageLineUnits = 18;
+constexpr int kMinLineStep = 20;
+// Page keys.
 constexpr int kLargeChange = 200;
+// A window with no saved placement opens on this part of the screen.
+constexpr double kFirstSizeShare = 0.8;
 // The zoom stays where pages can be seen and placed: a window narrower than
 // the page gap would otherwise ask for a zero or negative scale.
 constexpr double kMinScale = 0.01;
@@ -427,7 +432,7 @@ void TfrPreviewForm::BuildControls() {
     outerLayout_->addWidget(PreviewPanel, 1);
 
     for (QScrollBar* bar : {VScrollBar, HScrollBar}) {
-        bar->setSingleStep(kSmallChange);
+        bar->setSingleStep(kMinLineStep);
         bar->setPageStep(kLargeChange);
         bar->setRange(0, 0);
         bar->setFocusPolicy(Qt::NoFocus);
@@ -522,10 +527,15 @@ void TfrPreviewForm::ShowReport(TfrReport& report) {
     SetScrollPosition(*HScrollBar, 0);
     SetScrollPosition(*VScrollBar, 0);
 
-    // Placement as the operator left it; maximised the first time.
+    // Placement as the operator left it; maximised the first time, and
+    // where nothing maximises it, most of the screen, centred.
     shownAsWindow_ = true;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        resize(ToCoordinate(area.width() * kFirstSizeShare),
+               ToCoordinate(area.height() * kFirstSizeShare));
+        move(area.center() - rect().center());
+    }
     const settings::TRegIniFile store;
     const bool maximized =
         store.ReadBool(QStringLiteral("Form\\") + kFormClass, QStringLiteral("Maximized"), true);
@@ -736,6 +746,9 @@ void TfrPreviewForm::Layout() {
     }
     HScrollBar->setEnabled(hMax > 0);
     VScrollBar->setEnabled(vMax > 0);
+    // The bars' arrows step as the keys do.
+    HScrollBar->setSingleStep(LineStep());
+    VScrollBar->setSingleStep(LineStep());
 
     if (!Embedded() && isVisible()) ScrollBox1->setFocus();
     ScrollToCurrent();
@@ -934,7 +947,15 @@ void TfrPreviewForm::FindNext() {
             Pages->DrawPage(i, nowhere, gdi::TRect{});
         }
     }
-    if (!TextFound) return;
+    if (!TextFound) {
+        // Said in the status line; the last match's mark is no answer to
+        // this search and goes.
+        FoundPage = -1;
+        Label2->setText(Resource(frsSearchNotFound));
+        PageBox->update();
+        return;
+    }
+    Label2->clear();
 
     // Bring the match into the box: the page's top, or further down until
     // the match's bottom shows; likewise across.
@@ -1049,13 +1070,13 @@ void TfrPreviewForm::PrintBtnClick() {
     std::optional<std::string> failure;
     // The print dialog's "current page" reads it from the active window.
     window()->setProperty("CurrentPage", CurrentPage);
-    {
-        PagesLent lent(*this);
-        try {
-            print(*Report);
-        } catch (const EfrError& error) {
-            failure = error.what();
-        }
+    try {
+        print(*Report, [this](const std::function<void()>& work) {
+            PagesLent lent(*this);
+            work();
+        });
+    } catch (const EfrError& error) {
+        failure = error.what();
     }
     if (Pages.get() != before) ForgetMatch(); // rebuilt for another printer
     ResetView(false);
@@ -1154,7 +1175,11 @@ void TfrPreviewForm::PgDownClick() {
 }
 
 void TfrPreviewForm::WheelScroll(int steps) {
-    VScrollBar->setValue(VScrollBar->value() - steps * kSmallChange * WheelFactor);
+    VScrollBar->setValue(VScrollBar->value() - steps * LineStep() * WheelFactor);
+}
+
+int TfrPreviewForm::LineStep() const {
+    return std::max(kMinLineStep, ToCoordinate(kPageLineUnits * Scale));
 }
 
 bool TfrPreviewForm::FormKeyDown(QKeyEvent& event) {
@@ -1162,16 +1187,16 @@ bool TfrPreviewForm::FormKeyDown(QKeyEvent& event) {
     const auto move = [](QScrollBar& bar, int by) { bar.setValue(bar.value() + by); };
     switch (event.key()) {
     case Qt::Key_Up:
-        move(*VScrollBar, -kSmallChange);
+        move(*VScrollBar, -LineStep());
         break;
     case Qt::Key_Down:
-        move(*VScrollBar, kSmallChange);
+        move(*VScrollBar, LineStep());
         break;
     case Qt::Key_Left:
-        move(*HScrollBar, -kSmallChange);
+        move(*HScrollBar, -LineStep());
         break;
     case Qt::Key_Right:
-        move(*HScrollBar, kSmallChange);
+        move(*HScrollBar, LineStep());
         break;
     case Qt::Key_PageUp:
         if (ctrl)

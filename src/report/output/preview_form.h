@@ -80,9 +80,12 @@ public:
     void DelPageClick();
     // The window's key preview; true when the key was handled.
     bool FormKeyDown(QKeyEvent& event);
-    // Wheel steps (positive: towards the top), each a small change times
+    // Wheel steps (positive: towards the top), each a line step times
     // WheelFactor.
     void WheelScroll(int steps);
+    // What an arrow key or a wheel notch scrolls: a line of the page at the
+    // current zoom, at least 20 pixels.
+    int LineStep() const;
 
     // Where page `index` is on the paint box now (its laid-out rectangle
     // moved by the scroll offsets).

@@ -1,6 +1,7 @@
 #include "report/output/print_form.h"
 
 #include "platform/rtl/errors.h"
+#include "platform/rtl/number_input.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/text/cp936.h"
 #include "platform/ui/dialogs.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -240,8 +242,11 @@ TfrPrintForm::TfrPrintForm(QWidget* parent) : QDialog(parent) {
     // last in the report printer's list, is not offered.
     TfrPrinter& printer = ReportPrinter();
     oldIndex_ = printer.PrinterIndex;
+    // The icon also shows in the closed box, before the chosen name.
+    const QIcon icon(PrinterIcon());
+    CB1->setIconSize(QSize(18, 16));
     for (int i = 0; i < printer.VirtualPrinterIndex; ++i)
-        CB1->addItem(text::Cp936ToQString(printer.PrinterNames[i]));
+        CB1->addItem(icon, text::Cp936ToQString(printer.PrinterNames[i]));
     if (!printer.IsVirtual()) CB1->setCurrentIndex(printer.PrinterIndex);
     PB1->SetCollated(CollateCB->isChecked());
 
@@ -258,7 +263,7 @@ TfrPrintForm::TfrPrintForm(QWidget* parent) : QDialog(parent) {
 }
 
 int TfrPrintForm::Copies() const {
-    return rtl::StrToInt(text::QStringToCp936(E1->text()));
+    return rtl::StrToInt(rtl::NumberInputText(E1->text()));
 }
 
 std::string TfrPrintForm::PageText(int currentPage) const {
@@ -340,9 +345,13 @@ void TfrPrintForm::showEvent(QShowEvent* event) {
 }
 
 bool ExecutePrintForm(TfrReport& report, int currentPage,
-                      const std::function<bool(TfrReport&)>& rebuild) {
+                      const std::function<bool(TfrReport&)>& rebuild,
+                      const TfrGuiHooks::PagesLender& lend) {
     TfrPrinter& printer = ReportPrinter();
-    if (!report.PreparedPages || report.PreparedPages->Count() == 0) return false;
+    const auto hasPages = [&report] {
+        return report.PreparedPages && report.PreparedPages->Count() > 0;
+    };
+    if (!lend && !hasPages()) return false;
     if (printer.VirtualPrinterIndex == 0) return false; // no printer installed
     try {
         TfrPrintForm form(QApplication::activeWindow());
@@ -350,28 +359,39 @@ bool ExecutePrintForm(TfrReport& report, int currentPage,
         form.CollateCB->setChecked(report.DefaultCollate);
         if (report.ShowPrintDialog && form.exec() != QDialog::Accepted) return false;
 
-        // Both texts are checked before anything changes: a bad one prints nothing.
+        // Both texts are checked before anything changes: a bad one prints
+        // nothing. Whether a page text reads does not depend on the count.
         const std::string pages = form.PageText(currentPage);
         const int copies = form.Copies();
-        ParsePageNumbers(pages, report.PreparedPages->Count());
-
-        if (report.RebuildPrinter && printer.PrinterIndex != form.OldIndex() &&
-            report.RebuildAllowed) {
-            if (!ChangeReportPrinter(report, form.OldIndex(), printer.PrinterIndex)) return false;
-            if (rebuild && !rebuild(report)) return false;
-        }
+        ParsePageNumbers(pages, 0);
         const int parity = form.CB2->currentIndex();
         const bool collate = form.CollateCB->isChecked();
+        std::optional<QString> file;
         if (form.FileCB->isChecked()) {
             QString initial;
             if (!report.Title.empty())
                 initial = text::Cp936ToQString(report.Title) + QStringLiteral(".pdf");
-            const std::optional<QString> file = ui::GetSaveFileName(
-                &form, Resource(frsPrintFileFilter), QStringLiteral("pdf"), initial);
+            file = ui::GetSaveFileName(&form, Resource(frsPrintFileFilter), QStringLiteral("pdf"),
+                                       initial);
             if (!file) return false;
-            return PrintBuiltReportToPdf(report, *file, pages, copies, parity, collate);
         }
-        return PrintBuiltReport(report, pages, copies, parity, collate);
+
+        bool printed = false;
+        const auto print = [&] {
+            if (!hasPages()) return;
+            if (report.RebuildPrinter && printer.PrinterIndex != form.OldIndex() &&
+                report.RebuildAllowed) {
+                if (!ChangeReportPrinter(report, form.OldIndex(), printer.PrinterIndex)) return;
+                if (rebuild && !rebuild(report)) return;
+            }
+            printed = file ? PrintBuiltReportToPdf(report, *file, pages, copies, parity, collate)
+                           : PrintBuiltReport(report, pages, copies, parity, collate);
+        };
+        if (lend)
+            lend(print);
+        else
+            print();
+        return printed;
     } catch (const EfrError& e) {
         // The operator sees why; nothing was printed or the unfinished job
         // was dropped.
@@ -381,7 +401,8 @@ bool ExecutePrintForm(TfrReport& report, int currentPage,
 }
 
 void InstallPrintForm(std::function<bool(TfrReport&)> rebuild) {
-    frGuiHooks().PrintPreparedReportDialog = [rebuild = std::move(rebuild)](TfrReport& report) {
-        ExecutePrintForm(report, ActiveWindowCurrentPage(), rebuild);
-    };
+    frGuiHooks().PrintPreparedReportDialog =
+        [rebuild = std::move(rebuild)](TfrReport& report, const TfrGuiHooks::PagesLender& lend) {
+            ExecutePrintForm(report, ActiveWindowCurrentPage(), rebuild, lend);
+        };
 }

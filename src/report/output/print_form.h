@@ -6,6 +6,8 @@
 // Choosing a printer here changes this program's current printer, never the
 // user's default printer; a cancelled dialog puts the previous one back.
 
+#include "report/core/process_state.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -101,8 +103,11 @@ private:
 // `rebuild` builds it again and returns false when that did not complete.
 // Errors (a bad page-number or copies text, a failed job) are shown in the
 // error box, with nothing printed. True when a print run completed.
+// With `lend`, the pages are in a window that lends them to the report only
+// for the printing itself (see TfrGuiHooks::PrintPreparedReportDialog).
 bool ExecutePrintForm(TfrReport& report, int currentPage = 1,
-                      const std::function<bool(TfrReport&)>& rebuild = {});
+                      const std::function<bool(TfrReport&)>& rebuild = {},
+                      const TfrGuiHooks::PagesLender& lend = {});
 
 // Installs the dialog behind frGuiHooks().PrintPreparedReportDialog.
 // "Current page" is the page the active window (the preview) reports in its

@@ -3,6 +3,7 @@
 #include "platform/gdi/qpainter_canvas.h"
 #include "platform/print/system_printer.h"
 #include "platform/rtl/errors.h"
+#include "platform/rtl/number_input.h"
 #include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/text/cp936.h"
@@ -52,6 +53,17 @@ int Scale(int units, int pixels, int reportUnits) {
     return RoundInt(static_cast<double>(units) * pixels / reportUnits);
 }
 
+// A page text of blanks only asks for every page.
+bool EveryPage(const std::string& pageList) {
+    return WithoutBlanks(rtl::NormalizeNumberInput(pageList)).empty();
+}
+
+bool ParityPrints(int parity, int number) {
+    if (parity == frPrintOddPages) return number % 2 != 0;
+    if (parity == frPrintEvenPages) return number % 2 == 0;
+    return true;
+}
+
 std::string WithName(int message, const std::string& name) {
     return LoadResourceString(message) + ": " + name;
 }
@@ -59,7 +71,8 @@ std::string WithName(int message, const std::string& name) {
 } // namespace
 
 std::vector<int> ParsePageNumbers(const std::string& text, int pageCount) {
-    std::string t = WithoutBlanks(text);
+    // Typed with a Chinese input method: "1，3－5" is "1,3-5".
+    std::string t = WithoutBlanks(rtl::NormalizeNumberInput(text));
     if (t.empty()) return {};
     const int last = std::max(pageCount, 0);
     if (t.back() == '-') t += std::to_string(last);
@@ -210,8 +223,7 @@ void TfrPrintRun::PrintPage(int index) {
     TfrEMFPages& pages = *report_.PreparedPages;
     PreparedPageInfo& page = pages.PageAt(index);
     const int number = index + 1;
-    if (request_.Parity == frPrintOddPages && number % 2 == 0) return;
-    if (request_.Parity == frPrintEvenPages && number % 2 != 0) return;
+    if (!ParityPrints(request_.Parity, number)) return;
 
     const bool samePaper = s.printer.IsSamePaper(page.PaperSize, page.PaperWidth, page.PaperHeight,
                                                  page.Orientation, page.Bin) ||
@@ -265,7 +277,7 @@ bool TfrPrintRun::Run() {
     TfrEMFPages& pages = *report_.PreparedPages;
     const int count = pages.Count();
     const std::vector<int> listed = ParsePageNumbers(request_.PageList, count);
-    const bool everyPage = WithoutBlanks(request_.PageList).empty();
+    const bool everyPage = EveryPage(request_.PageList);
     std::vector<char> selected(static_cast<size_t>(count), everyPage ? 1 : 0);
     for (int number : listed) selected[static_cast<size_t>(number - 1)] = 1;
     const int copies = std::max(request_.Copies, 1);
@@ -297,14 +309,10 @@ bool TfrPrintRun::Run() {
         throw EfrPrintError(
             WithName(frsPrintFileFailed, text::QStringToCp936(request_.OutputFile)));
 
-    auto parityPrints = [this](int number) {
-        if (request_.Parity == frPrintOddPages) return number % 2 != 0;
-        if (request_.Parity == frPrintEvenPages) return number % 2 == 0;
-        return true;
-    };
     for (int round = 0; round < rounds; ++round) {
         for (int i = 0; i < count; ++i) {
-            if (!selected[static_cast<size_t>(i)] || !parityPrints(i + 1)) continue;
+            if (!selected[static_cast<size_t>(i)] || !ParityPrints(request_.Parity, i + 1))
+                continue;
             for (int r = 0; r < repeats; ++r) {
                 PrintPage(i);
                 if (report_.CancelRequested) {
@@ -340,7 +348,8 @@ bool PrintBuiltReport(TfrReport& report, const TfrPrintRequest& request) {
     report.PrintParity = request.Parity;
     report.PrintCollate = request.Collate;
     // A bad page text is reported before any window opens.
-    ParsePageNumbers(request.PageList, report.PreparedPages->Count());
+    const int count = report.PreparedPages->Count();
+    const std::vector<int> listed = ParsePageNumbers(request.PageList, count);
 
     const TfrGuiHooks& hooks = frGuiHooks();
     if (report.OnProgress || !report.ShowProgress || !hooks.RunWithProgress) {
@@ -352,6 +361,19 @@ bool PrintBuiltReport(TfrReport& report, const TfrPrintRequest& request) {
     std::string caption = LoadResourceString(frsPreparingReport);
     if (!report.Title.empty()) caption += " - " + report.Title;
     report.ProgressBaseText = LoadResourceString(frsPrintingPage);
+    // The window opens on the printing line, not on what the build left there.
+    if (hooks.SetProgressText) {
+        const bool everyPage = EveryPage(request.PageList);
+        std::string first = report.ProgressBaseText;
+        for (int page = 1; page <= count; ++page) {
+            const bool chosen = everyPage || std::binary_search(listed.begin(), listed.end(), page);
+            if (chosen && ParityPrints(request.Parity, page)) {
+                first += " " + std::to_string(page);
+                break;
+            }
+        }
+        hooks.SetProgressText(first);
+    }
     bool completed = false;
     const int result =
         hooks.RunWithProgress(report, caption, [&] { completed = RunPrintJob(report, request); });

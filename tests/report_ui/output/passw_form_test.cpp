@@ -67,6 +67,8 @@ protected:
         const Answer a = pending.front();
         pending.pop_front();
         QTest::keyClicks(form->E1, a.typed);
+        // Masked with "*", as the database password box is.
+        EXPECT_EQ(form->E1->displayText(), QString(a.typed.size(), QLatin1Char('*')));
         QTest::mouseClick(a.confirm ? form->OK : form->Cancel, Qt::LeftButton);
         if (!pending.empty()) QTimer::singleShot(0, &timers, [this] { AnswerNext(); });
     }

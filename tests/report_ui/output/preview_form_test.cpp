@@ -323,16 +323,17 @@ TEST_F(Preview, PagingKeysButtonsAndScrollingMoveTheCurrentPage) {
     EXPECT_EQ(form.CurrentPage, 1);
     EXPECT_EQ(form.VScrollBar->value(), 0);
 
-    // Page Down scrolls by 200, arrows by 10; the page at the top of the
-    // box becomes the current one.
+    // Page Down scrolls by 200, arrows by a line of the page (at 100 % the
+    // 20-pixel least); the page at the top of the box becomes the current one.
     QTest::keyClick(form.ScrollBox1, Qt::Key_PageDown);
     QTest::keyClick(form.ScrollBox1, Qt::Key_Down);
-    EXPECT_EQ(form.VScrollBar->value(), 210);
-    EXPECT_EQ(form.ScrollY, -210);
+    EXPECT_EQ(form.VScrollBar->value(), 220);
+    EXPECT_EQ(form.ScrollY, -220);
+    EXPECT_EQ(form.VScrollBar->singleStep(), 20);
     form.VScrollBar->setValue(1100);
     EXPECT_EQ(form.Label1->text(), Q("页 2/3"));
 
-    // The wheel: one notch is 10 pixels here, parts of a notch add up.
+    // The wheel: one notch is a line, 20 pixels here; parts of a notch add up.
     const auto wheel = [&](int delta) {
         QWheelEvent event(QPointF(50, 50), form.PageBox->mapToGlobal(QPointF(50, 50)), QPoint(),
                           QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -342,9 +343,16 @@ TEST_F(Preview, PagingKeysButtonsAndScrollingMoveTheCurrentPage) {
     wheel(-40);
     EXPECT_EQ(form.VScrollBar->value(), 1100);
     wheel(-40);
-    EXPECT_EQ(form.VScrollBar->value(), 1110);
+    EXPECT_EQ(form.VScrollBar->value(), 1120);
     wheel(240);
-    EXPECT_EQ(form.VScrollBar->value(), 1090);
+    EXPECT_EQ(form.VScrollBar->value(), 1080);
+
+    // At 200 % a line of the page (5 mm) is 36 pixels.
+    form.ZoomMenuClick(200);
+    const int before = form.VScrollBar->value();
+    QTest::keyClick(form.ScrollBox1, Qt::Key_Down);
+    EXPECT_EQ(form.VScrollBar->value(), before + 36);
+    form.ZoomMenuClick(100);
 
     // Dragging the desk moves the pages with the pointer.
     form.VScrollBar->setValue(500);
@@ -514,20 +522,23 @@ TEST_F(Preview, SearchFindsForwardAndF3AdvancesToTheNextMatch) {
     QTest::keyClick(&form, Qt::Key_F3);
     EXPECT_EQ(form.FoundPage, 2);
     EXPECT_EQ(form.Label1->text(), Q("页 3/3"));
-    // Past the last match nothing changes and the mark stays.
-    const gdi::TRect last = form.FoundRect;
-    QTest::keyClick(&form, Qt::Key_F3);
-    QTest::keyClick(&form, Qt::Key_F3);
-    EXPECT_FALSE(form.TextFound);
-    EXPECT_EQ(form.FoundPage, 2);
-    EXPECT_EQ(form.FoundRect, last);
-    EXPECT_EQ(form.CurrentPage, 3);
+    EXPECT_TRUE(form.Label2->text().isEmpty());
 
     // The mark is the match inverted on screen.
     QImage marked = form.PageBox->grab().toImage();
     const QRect mark = Rect(*form.MatchRectOnBox());
     const QPoint corner = mark.bottomRight() - QPoint(1, 1);
     EXPECT_EQ(marked.pixelColor(corner), QColor(Qt::black));
+
+    // Past the last match the status line says so and the old mark goes;
+    // the page stays.
+    QTest::keyClick(&form, Qt::Key_F3);
+    QTest::keyClick(&form, Qt::Key_F3);
+    EXPECT_FALSE(form.TextFound);
+    EXPECT_EQ(form.Label2->text(), Q("未找到"));
+    EXPECT_FALSE(form.MatchRectOnBox());
+    EXPECT_EQ(form.CurrentPage, 3);
+    EXPECT_EQ(form.PageBox->grab().toImage().pixelColor(corner), QColor(Qt::white));
 
     // Case-sensitive from the current page: only "label 003".
     form.GoToPage(1);
@@ -561,7 +572,7 @@ TEST_F(Preview, SearchMatchesWholeDoubleByteCharacters) {
     EXPECT_EQ(form.FoundPage, 0);
     QTest::keyClick(&form, Qt::Key_F3); // 乤 does not upper-case into 丄
     EXPECT_FALSE(form.TextFound);
-    EXPECT_EQ(form.FoundPage, 0);
+    EXPECT_EQ(form.Label2->text(), Q("未找到"));
 
     // On a page inside its margins the mark sits where the text is drawn.
     AddPage([](TfrPage& p) { AddObject(p, gtMemo, "M", 0, 0, 200, 30, "MARGINS"); }, kA4, 2100,
@@ -659,11 +670,18 @@ TEST_F(Preview, PrintingAndEditingGetThePagesAndGiveThemBack) {
     int pagesSeen = 0;
     int currentPageSeen = 0;
     QWidget* shown = nullptr;
-    frGuiHooks().PrintPreparedReportDialog = [&](TfrReport& r) {
-        pagesSeen = r.PreparedPages->Count();
+    int pagesWhileAsking = -1;
+    frGuiHooks().PrintPreparedReportDialog = [&](TfrReport& r,
+                                                 const TfrGuiHooks::PagesLender& lend) {
+        // While the dialog asks, the preview keeps its pages and shows them.
+        pagesWhileAsking = static_cast<TfrPreviewForm*>(shown)->Pages->Count();
+        EXPECT_EQ(r.PreparedPages->Count(), 0);
         // What the print dialog's "current page" choice reads.
         currentPageSeen = shown->window()->property("CurrentPage").toInt();
-        throw EfrError("out of paper");
+        lend([&] {
+            pagesSeen = r.PreparedPages->Count();
+            throw EfrError("out of paper");
+        });
     };
     TfrPreviewForm form;
     shown = &form;
@@ -673,6 +691,7 @@ TEST_F(Preview, PrintingAndEditingGetThePagesAndGiveThemBack) {
     form.GoToPage(2);
     QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(pagesSeen, 3);
+    EXPECT_EQ(pagesWhileAsking, 3);
     EXPECT_EQ(currentPageSeen, 2);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "out of paper");
@@ -680,7 +699,10 @@ TEST_F(Preview, PrintingAndEditingGetThePagesAndGiveThemBack) {
     EXPECT_EQ(form.CurrentPage, 2);
 
     // Printing on another printer may rebuild: the new pages are shown.
-    frGuiHooks().PrintPreparedReportDialog = [&](TfrReport& r) { r.PreparedPages->DeletePage(2); };
+    frGuiHooks().PrintPreparedReportDialog = [&](TfrReport& r,
+                                                 const TfrGuiHooks::PagesLender& lend) {
+        lend([&] { r.PreparedPages->DeletePage(2); });
+    };
     QTest::mouseClick(form.PrintBtn, Qt::LeftButton);
     EXPECT_EQ(form.Pages->Count(), 2);
     EXPECT_EQ(report.PreparedPages->Count(), 0);
@@ -772,7 +794,8 @@ TEST_F(Preview, ButtonsFollowPreviewButtons) {
         frGuiHooks().PrintPreparedReportDialog = nullptr;
         frGuiHooks().PreparedPageSetup = nullptr;
         if (c.printing) {
-            frGuiHooks().PrintPreparedReportDialog = [](TfrReport&) {};
+            frGuiHooks().PrintPreparedReportDialog = [](TfrReport&,
+                                                        const TfrGuiHooks::PagesLender&) {};
             frGuiHooks().PreparedPageSetup = [](TfrReport&) { return false; };
         }
         TfrPreviewForm form;
@@ -859,6 +882,22 @@ TEST_F(Preview, TheModalWindowClosesWithEscFreesItsPagesAndKeepsItsPlace) {
 
     // Without pages nothing is shown.
     report.PreviewPreparedReport();
+}
+
+TEST_F(Preview, WithoutASavedPlacementTheWindowOpensOnMostOfTheScreen) {
+    AddTextPages({"1"});
+    {
+        // Not maximised (as where no window manager does it); no size saved.
+        settings::TRegIniFile store;
+        store.WriteBool(kSection, "Maximized", false);
+    }
+    TfrPreviewForm form;
+    form.ShowReport(report);
+    QApplication::processEvents();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(form.size(), QSize(qRound(area.width() * 0.8), qRound(area.height() * 0.8)));
+    EXPECT_LE((form.geometry().center() - area.center()).manhattanLength(), 2);
+    form.close();
 }
 
 TEST_F(Preview, DamagedSettingsNeverKeepTheWindowFromOpening) {

@@ -4,12 +4,15 @@
 #include "report/output/print_form.h"
 #include "report_ui/ui_app.h"
 
+#include "platform/rtl/translations.h"
+#include "platform/text/cp936.h"
 #include "platform/ui/dialogs.h"
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
 #include "report/output/print_report.h"
 #include "report/output/print_test_support.h"
 #include "report/output/printer_properties_form.h"
+#include "report/output/progress_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -114,6 +117,15 @@ TEST_F(PrintForm, OffersTheSystemsPrintersAndTheReportsDefaults) {
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("打印"));
     EXPECT_EQ(form.FileCB->text(), QString::fromUtf8("打印到文件"));
     EXPECT_EQ(form.PageText(4), "");
+
+    // The closed printer box shows the printer icon (its green lamp) before the name.
+    form.show();
+    const QImage closed = form.CB1->grab().toImage();
+    bool lamp = false;
+    for (int y = 0; y < closed.height(); ++y)
+        for (int x = 0; x < 30; ++x)
+            lamp = lamp || closed.pixelColor(x, y) == QColor(Qt::darkGreen);
+    EXPECT_TRUE(lamp);
 }
 
 TEST_F(PrintForm, ControlsEditTheRequest) {
@@ -382,6 +394,55 @@ TEST_F(PrintForm, TheHookPrintsThePreviewsCurrentPage) {
         form.RB2->setChecked(true);
         form.Button1->click();
     });
-    frGuiHooks().PrintPreparedReportDialog(report);
+    frGuiHooks().PrintPreparedReportDialog(report, {});
     EXPECT_EQ(RecordsOf(file), (std::vector<int>{4}));
+}
+
+// What a Chinese input method types: full-width digits, comma and hyphen,
+// with the Chinese translation loaded as the program runs.
+TEST_F(PrintForm, FullWidthPagesAndCopiesPrintThroughTheQueue) {
+    ASSERT_TRUE(rtl::InstallTranslations(rtl::WindowsLocale()));
+    struct Untranslate {
+        ~Untranslate() { rtl::RemoveTranslations(); }
+    } untranslate;
+    ASSERT_TRUE(UseQueue(testcups::kLabelQueue));
+    report.PreparedPages->Clear();
+    AddNumberedPages(report, 6, kLabel60x40);
+    WhenTheDialogIsUp([](TfrPrintForm& form) {
+        form.RB3->setChecked(true);
+        form.E2->setText(QString::fromUtf8("1，3－5"));
+        form.E1->setText(QString::fromUtf8("２"));
+        form.Button1->click();
+    });
+    ASSERT_TRUE(ExecutePrintForm(report));
+    const std::vector<Job> jobs = FinishedJobs(testcups::kLabelQueue, report.Title);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(ScanOnePerPage(JobPdf(jobs[0]), 300), Codes({1, 3, 4, 5, 1, 3, 4, 5}));
+    EXPECT_TRUE(errors.empty());
+
+    // A copies text that is still no number says so in Chinese.
+    WhenTheDialogIsUp([](TfrPrintForm& form) {
+        form.E1->setText(QString::fromUtf8("二"));
+        form.Button1->click();
+    });
+    EXPECT_FALSE(ExecutePrintForm(report));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(text::Cp936ToQString(errors[0]), QString::fromUtf8("“二”不是有效的整数值"));
+}
+
+TEST_F(PrintForm, TheProgressWindowOpensOnThePrintingLine) {
+    InstallProgressForm();
+    report.ShowProgress = true;
+    // What the build left in the window.
+    ProgressWindow().Label1->setText(QString::fromUtf8("正在处理页: 3"));
+    QString firstLine;
+    report.OnPrintReport = [&] { firstLine = ProgressWindow().Label1->text(); };
+    const QString file = OutputDir("dialog") + "/progress.pdf";
+    const bool printed = PrintBuiltReportToPdf(report, file, "2-5", 1, frPrintOddPages, true);
+    frGuiHooks().RunWithProgress = nullptr;
+    frGuiHooks().SetProgressText = nullptr;
+    frGuiHooks().ProcessMessages = nullptr;
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(firstLine, QString::fromUtf8("正在打印页: 3"));
+    EXPECT_EQ(RecordsOf(file), (std::vector<int>{3, 5}));
 }
