@@ -186,10 +186,14 @@ QString BatchUsage() {
         "       labelprint [DATABASE | --sample]      (the main window)\n"
         "\n"
         "Prints one label per record of a table of an Access (.mdb, .accdb) or SQLite\n"
-        "database, without a window.\n"
+        "database, a CSV or TSV file, or a database server, without a window.\n"
         "\n"
-        "  --db FILE           the database file\n"
-        "  --password W        its database password\n"
+        "  --db FILE           the database file: .mdb, .accdb, SQLite, or .csv/.tsv/.txt\n"
+        "                      (one table named after the file); - reads CSV from\n"
+        "                      standard input as the table stdin; or a server:\n"
+        "                      postgresql://USER@HOST[:PORT]/DB, mysql://USER@HOST/DB,\n"
+        "                      odbc://DSN\n"
+        "  --password W        its database password, or the server user's password\n"
         "  --table T           the table\n"
         "  --barcode FIELD     the field printed as the barcode\n"
         "  --name FIELD        the field printed as the label name\n"
@@ -321,8 +325,9 @@ int RunBatch(const BatchOptions& o) {
         shown.clear();
     };
 
-    // The database, as the window connects to it.
-    if (!QFileInfo(o.Database).isFile()) {
+    // The database, as the window connects to it; "-" is text on standard input.
+    if (o.Database != QLatin1String("-") && !IsServerSource(o.Database) &&
+        !QFileInfo(o.Database).isFile()) {
         Say(QStringLiteral("请先选择数据库的所在路径: %1").arg(o.Database));
         return kBatchDataError;
     }

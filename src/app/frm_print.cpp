@@ -205,20 +205,23 @@ void TfrmPrint::SpeedButton1Click() {
         this,
         QStringLiteral("ACCESS数据库文件(*.mdb)|*.mdb|ACCESS 2007数据库文件(*.accdb)|*.accdb|"
                        "SQLite数据库文件(*.db;*.sqlite;*.sqlite3)|*.db;*.sqlite;*.sqlite3|"
+                       "文本表格文件(*.csv;*.tsv;*.txt)|*.csv;*.tsv;*.txt|"
                        "所有文件(*.*)|*"),
         QStringLiteral("mdb"), Edit1->text());
     if (file) Edit1->setText(*file);
 }
 
 void TfrmPrint::Button1Click() {
-    if (!QFileInfo(Edit1->text()).isFile()) {
+    if (!IsServerSource(Edit1->text()) && !QFileInfo(Edit1->text()).isFile()) {
         ErrorAndSelectPath(QStringLiteral("请先选择数据库的所在路径"));
         return;
     }
     connection_->Close();
     const QString P = TrimText(Edit1->text());
     const QString W = TrimText(Edit2->text());
-    const QString cs = LabelConnectionString(P, W);
+    // "-" alone means standard input to the connection; here it is a file.
+    const QString cs =
+        LabelConnectionString(P == QLatin1String("-") ? QStringLiteral("./-") : P, W);
     connection_->SetConnectionString(ToCp936(cs));
 
     std::vector<std::string> tables;
@@ -226,9 +229,8 @@ void TfrmPrint::Button1Click() {
         connection_->Open();
         ui::ShowInformation(this, QStringLiteral("数据库连接成功"));
         tables = connection_->GetTableNames();
-    } catch (const std::exception&) {
-        ErrorAndSelectPath(QStringLiteral(
-            "该数据库文件可能被以独占方式打开了，或是该数据库的密码有误，请您重新输入"));
+    } catch (const std::exception& e) {
+        ErrorAndSelectPath(ConnectFailedMessage(P, FromCp936(e.what())));
         return;
     }
     ComboBox1->clear();

@@ -19,9 +19,18 @@ namespace rtl {
 class TStringList;
 }
 
-// The connection string for a database file and its password (trimmed by
-// the caller); no password part for an empty one.
+// The connection string for a database file or server address and its
+// password (trimmed by the caller); no password part for an empty one. A
+// value holding ';' or starting with a quote is quoted.
 QString LabelConnectionString(const QString& path, const QString& password);
+
+// Whether the path box or --db names a database server (postgresql://,
+// mysql://, odbc://) rather than a file.
+bool IsServerSource(const QString& source);
+
+// What the window says when connecting fails: its one message, which speaks
+// of Access files; for a server or a text file the reason follows it.
+QString ConnectFailedMessage(const QString& source, const QString& reason);
 
 // frDBDataSet1 walks `query`, the report prints from frDBDataSet1, and the
 // form's container lists them under the names templates use (ADOQuery1,

@@ -2,6 +2,8 @@
 // PDF files, read back by a real scanner (zbarimg on pdftoppm's pages) and
 // pdftotext, label by label in sheet order.
 #include "app/batch_mode.h"
+#include "label_sheet_reader.h"
+#include "platform/db/test_postgres.h"
 #include "platform/text/cp936.h"
 #include "report/barcode/code2d_view.h"
 #include "report/model/page.h"
@@ -33,7 +35,8 @@ struct ProgramRun {
     QString Err;
 };
 
-ProgramRun RunProgram(const QStringList& args) {
+// The program run with `args`, `input` on its standard input.
+ProgramRun RunProgram(const QStringList& args, const QByteArray& input = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // No display and no platform chosen: the batch mode must manage alone.
@@ -42,115 +45,14 @@ ProgramRun RunProgram(const QStringList& args) {
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     p.setProcessEnvironment(env);
     p.start(kProgram, args);
+    p.write(input);
+    p.closeWriteChannel();
     if (!p.waitForFinished(120000)) {
         p.kill();
         p.waitForFinished();
     }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardError())};
-}
-
-QString Tool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// One label of the A4 sheet (3 x 9 labels of 63.5 x 29.6 mm, 66 mm apart
-// across, centred): what the scanner and the text reader find in it.
-struct Label {
-    QString Code; // empty: no barcode found
-    QString Name;
-    // Names compare without blanks (text readers split words where the
-    // script changes).
-    bool operator==(const Label& o) const {
-        if (Code != o.Code) return false;
-        QString a = Name, b = o.Name;
-        a.remove(QLatin1Char(' '));
-        b.remove(QLatin1Char(' '));
-        return a == b;
-    }
-};
-
-void PrintTo(const Label& l, std::ostream* os) {
-    *os << "{" << l.Code.toStdString() << ", " << l.Name.toStdString() << "}";
-}
-
-constexpr int kColumns = 3, kRows = 9;
-constexpr double kPitchX = 66.0, kLabelW = 63.5, kLabelH = 29.6;
-constexpr double kLeft = (210.0 - kColumns * kLabelW - (kColumns - 1) * (kPitchX - kLabelW)) / 2;
-constexpr double kTop = (297.0 - kRows * kLabelH) / 2;
-constexpr double kPtPerMm = 72.0 / 25.4;
-
-// Every label position of every page, in sheet order (across, then down).
-std::vector<Label> ReadLabels(const QString& pdf) {
-    QTemporaryDir dir;
-    const int dpi = 150;
-    Tool(QStringLiteral("pdftoppm"),
-         {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
-          QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("page"))});
-    QStringList pages =
-        QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
-    std::vector<Label> labels(static_cast<size_t>(pages.size() * kColumns * kRows));
-
-    // Each label cut out and scanned on its own, so codes come in order.
-    QStringList cells;
-    const double px = dpi / 25.4;
-    for (qsizetype p = 0; p < pages.size(); ++p) {
-        const QImage page(dir.filePath(pages[p]));
-        for (int i = 0; i < kColumns * kRows; ++i) {
-            const QRect r(static_cast<int>((kLeft + (i % kColumns) * kPitchX) * px),
-                          static_cast<int>((kTop + (i / kColumns) * kLabelH) * px),
-                          static_cast<int>(kLabelW * px), static_cast<int>(kLabelH * px));
-            const QString cell =
-                dir.filePath(QStringLiteral("cell-%1.png")
-                                 .arg(p * kColumns * kRows + i, 6, 10, QLatin1Char('0')));
-            page.copy(r).save(cell);
-            cells << cell;
-        }
-    }
-    const QString xml = Tool(QStringLiteral("zbarimg"),
-                             QStringList{QStringLiteral("-q"), QStringLiteral("--xml")} + cells);
-    static const QRegularExpression source(QStringLiteral("<source href='[^']*cell-(\\d+)\\.png'>"
-                                                          "(.*?)</source>"),
-                                           QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression data(QStringLiteral("<!\\[CDATA\\[(.*?)\\]\\]>"));
-    for (auto m = source.globalMatch(xml); m.hasNext();) {
-        const auto s = m.next();
-        QStringList codes;
-        for (auto d = data.globalMatch(s.captured(2)); d.hasNext();) codes << d.next().captured(1);
-        labels[static_cast<size_t>(s.captured(1).toInt())].Code = codes.join(QLatin1Char('|'));
-    }
-
-    // Words of the name line (the label's top third), joined in reading order.
-    const QString bbox =
-        Tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    static const QRegularExpression pageTag(QStringLiteral("<page "));
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>(.*?)</word>"));
-    const QStringList pageTexts = bbox.split(pageTag);
-    for (qsizetype p = 1; p < pageTexts.size(); ++p)
-        for (auto m = word.globalMatch(pageTexts[p]); m.hasNext();) {
-            const auto w = m.next();
-            const double x = w.captured(1).toDouble() / kPtPerMm - kLeft;
-            const double y = w.captured(2).toDouble() / kPtPerMm - kTop;
-            const int col = static_cast<int>(x / kPitchX), row = static_cast<int>(y / kLabelH);
-            if (x < 0 || y < 0 || col >= kColumns || row >= kRows) continue;
-            if (y - row * kLabelH > 10.5) continue; // the barcode's digits
-            QString& name =
-                labels[static_cast<size_t>((p - 1) * kColumns * kRows + row * kColumns + col)].Name;
-            if (!name.isEmpty()) name += QLatin1Char(' ');
-            name += w.captured(3)
-                        .replace(QStringLiteral("&amp;"), QStringLiteral("&"))
-                        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
-                        .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
-                        .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-                        .replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-        }
-    // The empty positions after the last label are no labels.
-    while (!labels.empty() && labels.back() == Label{}) labels.pop_back();
-    return labels;
 }
 
 std::vector<Label> SqliteRecords(const QString& db, const QString& select) {
@@ -517,4 +419,109 @@ TEST_F(BatchModeTest, FailuresGiveTheirExitCodesAndWriteNothing) {
 
     const ProgramRun help = RunProgram({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
+}
+
+TEST_F(BatchModeTest, CsvFilesAndStandardInputPrintEveryLabel) {
+    // The same records in each way a CSV reaches us: quoted commas, a
+    // doubled quote, a name over two lines, a record without a barcode.
+    const QString csv = QStringLiteral("条码,名称\r\n"
+                                       "6901234567892,\"可口可乐, 330ml\"\r\n"
+                                       "6909876543210,\"矿泉水\n550ml\"\r\n"
+                                       ",散装糖果\r\n"
+                                       "6949428595757,\"农夫山泉 \"\"天然\"\"\"\r\n");
+    const std::vector<Label> expected = {{"6901234567892", "可口可乐, 330ml"},
+                                         {"6909876543210", "矿泉水550ml"},
+                                         {"", "散装糖果"},
+                                         {"6949428595757", "农夫山泉\"天然\""}};
+    const QString tsv = QStringLiteral("条码\t名称\n"
+                                       "6901234567892\t\"可口可乐, 330ml\"\n"
+                                       "6909876543210\t\"矿泉水\n550ml\"\n"
+                                       "\t散装糖果\n"
+                                       "6949428595757\t\"农夫山泉 \"\"天然\"\"\"\n");
+    struct Case {
+        const char* file; // "-": standard input
+        QByteArray bytes;
+        const char* table;
+    } cases[] = {
+        {"货品.csv", "\xEF\xBB\xBF" + csv.toUtf8(), "货品"},
+        {"gbk.CSV", QByteArray::fromStdString(text::QStringToCp936(csv)), "gbk"},
+        {"labels.tsv", tsv.toUtf8(), "labels"},
+        {"-", csv.toUtf8(), "stdin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QString db = QString::fromUtf8(c.file);
+        if (db != QLatin1String("-")) {
+            db = dir.filePath(db);
+            QFile f(db);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        const QString pdf = Pdf(c.table) + QStringLiteral(".pdf");
+        const ProgramRun run = RunProgram({"--db", db, "--table", QString::fromUtf8(c.table),
+                                           "--barcode", "条码", "--name", "名称", "--pdf", pdf},
+                                          db == QLatin1String("-") ? c.bytes : QByteArray());
+        ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        EXPECT_EQ(ReadLabels(pdf), expected);
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("record 3 (散装糖果): no barcode value")))
+            << run.Err.toStdString();
+    }
+
+    // A ragged line is refused with its number; nothing is written.
+    const QString out = Pdf("never.pdf");
+    const ProgramRun ragged =
+        RunProgram({"--db", "-", "--table", "stdin", "--barcode", "a", "--name", "b", "--pdf", out},
+                   "a,b\n1,\"x\ny\"\n2\n");
+    EXPECT_EQ(ragged.ExitCode, 2);
+    EXPECT_TRUE(
+        ragged.Err.contains(QStringLiteral("'stdin' line 4: 1 field where the header line has 2")))
+        << ragged.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+TEST_F(BatchModeTest, PostgresTableOfAThousandRecordsPrintsEveryLabel) {
+    ASSERT_EQ(testpg::MakeProducts(QStringLiteral("商品_batch"), 1000), QString());
+    const auto args = [](const QString& db, const QString& password, const QString& table,
+                         const QString& pdf) {
+        return QStringList{"--db",      db,     "--password", password, "--table", table,
+                           "--barcode", "条码", "--name",     "名称",   "--pdf",   pdf};
+    };
+    const QString address = testpg::Address(), password = testpg::kPassword;
+    const ProgramRun run = RunProgram(args(address, password, "商品_batch", Pdf("pg.pdf")));
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    std::vector<Label> expected, found;
+    for (int n = 1; n <= 1000; ++n) {
+        const auto [code, name] = testpg::Product(n);
+        expected.push_back({code, name});
+        if (name.contains(QStringLiteral("苹果 第9"))) found.push_back({code, name});
+    }
+    EXPECT_EQ(ReadLabels(Pdf("pg.pdf")), expected);
+
+    // The window's search runs on the server's records as on a file's.
+    const ProgramRun search =
+        RunProgram(args(address, password, "商品_batch", Pdf("found.pdf")) << "--find-name"
+                                                                           << "苹果 第9");
+    ASSERT_EQ(search.ExitCode, 0) << search.Err.toStdString();
+    ASSERT_EQ(found.size(), 11u);
+    EXPECT_EQ(ReadLabels(Pdf("found.pdf")), found);
+
+    const QString out = Pdf("never.pdf");
+    struct Case {
+        QStringList args;
+        const char* message;
+    } failures[] = {
+        {args(address, "velkor-wrong", "商品_batch", out), "password authentication failed"},
+        {args(address, password, "no_such_table", out), "has no table \"no_such_table\""},
+        {args("postgresql://velkor@%2Fno%2Fsuch/labels", password, "商品_batch", out),
+         "Cannot connect to"},
+    };
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.message);
+        const ProgramRun failed = RunProgram(c.args);
+        EXPECT_EQ(failed.ExitCode, 2);
+        EXPECT_TRUE(failed.Err.contains(QString::fromUtf8(c.message))) << failed.Err.toStdString();
+        EXPECT_FALSE(failed.Err.contains(QStringLiteral("velkor-wrong")))
+            << failed.Err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out));
 }

@@ -3,8 +3,10 @@
 #include "app/frm_find.h"
 #include "app/frm_print.h"
 #include "app_test_support.h"
+#include "label_sheet_reader.h"
 #include "platform/db/ado_connection.h"
 #include "platform/db/ado_query.h"
+#include "platform/db/test_postgres.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/text/cp936.h"
@@ -670,6 +672,97 @@ TEST_F(MainWindowTest, BrowseDemoAndExit) {
     w.show();
     QTest::mouseClick(w.BitBtn3, Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
+}
+
+// A table of a database server, as the operator works it: address and
+// password typed, table and fields picked, the search narrowing the
+// records, labels printed from the preview's pages; the server's refusals
+// in the window's messages.
+TEST_F(MainWindowTest, PostgresTablePrintsItsSearchedRecords) {
+    TemplateFileLock lock;
+    ASSERT_EQ(testpg::MakeProducts(QStringLiteral("商品_window"), 1000), QString());
+    ShowActive();
+    const QString address = testpg::Address();
+
+    Connect(address, QStringLiteral("velkor-wrong"));
+    const QString refused = TakeMessage();
+    EXPECT_TRUE(refused.startsWith(kBadConnect + QStringLiteral("\n\n"))) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("password authentication failed")))
+        << refused.toStdString();
+    EXPECT_FALSE(refused.contains(QStringLiteral("velkor-wrong")));
+    EXPECT_TRUE(w.Edit1->hasFocus());
+
+    Connect(QStringLiteral(" ") + address, QStringLiteral(" velkor-pw ")); // both trimmed
+    EXPECT_EQ(TakeMessage(), QStringLiteral("Information: 数据库连接成功"));
+    EXPECT_TRUE(Items(w.ComboBox1).contains(QStringLiteral("商品_window")));
+    PickTable(QStringLiteral("商品_window"));
+    EXPECT_EQ(Items(w.ComboBox2), (QStringList{"编号", "条码", "名称", "数量"}));
+    PickFields(QStringLiteral("条码"), QStringLiteral("名称"));
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    EXPECT_EQ(TakeMessage(), QStringLiteral("Information: 数据表打开完毕"));
+    ASSERT_EQ(w.DBGrid1->model()->rowCount(), 1000);
+    EXPECT_EQ(Cell(999, 0), testpg::Product(1000).first);
+    EXPECT_EQ(Cell(999, 1), testpg::Product(1000).second);
+
+    {
+        TfrmFind find(&w, &w);
+        find.CheckBox2->setChecked(true);
+        find.Edit2->setText(QStringLiteral("苹果 第9"));
+        find.show();
+        QTest::mouseClick(find.Button1, Qt::LeftButton);
+    }
+    EXPECT_TRUE(messages.empty());
+    std::vector<Label> found;
+    for (int n = 1; n <= 1000; ++n) {
+        const auto [code, name] = testpg::Product(n);
+        if (name.contains(QStringLiteral("苹果 第9"))) found.push_back({code, name});
+    }
+    ASSERT_EQ(w.DBGrid1->model()->rowCount(), static_cast<int>(found.size()));
+
+    // Printed from the preview through the print dialog into a file.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("window.pdf"));
+    ui::TestHooks().saveFile = [&pdf](const QString&) { return std::optional<QString>(pdf); };
+    previews.enabled = false;
+    enum { kPreview, kDialog, kClose, kDone } stage = kPreview;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* preview = qobject_cast<TfrPreviewForm*>(modal)) {
+            if (stage == kPreview) {
+                stage = kDialog;
+                QMetaObject::invokeMethod(preview->PrintBtn, "click", Qt::QueuedConnection);
+            } else if (stage == kClose) {
+                stage = kDone;
+                preview->close();
+            }
+        } else if (auto* dialog = qobject_cast<TfrPrintForm*>(modal); dialog && stage == kDialog) {
+            stage = kClose;
+            dialog->FileCB->setChecked(true);
+            QMetaObject::invokeMethod(dialog->Button1, "click", Qt::QueuedConnection);
+        }
+    });
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(SOURCE_DATA_DIR) + QStringLiteral("/Print.frf"),
+                            TfrmPrint::TemplatePath()));
+    poll.start();
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    poll.stop();
+    QFile::remove(TfrmPrint::TemplatePath());
+    EXPECT_EQ(stage, kDone);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadLabels(pdf), found);
+
+    // The table gone after it was listed: the open reaches the general
+    // error display with the database layer's words.
+    ASSERT_EQ(testpg::Run({QStringLiteral("DROP TABLE \"商品_window\"")}), QString());
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, ui::MsgKind::Error);
+    EXPECT_TRUE(messages[0].text.startsWith(
+        QStringLiteral("Cannot find the input table or query '商品_window'")))
+        << messages[0].text.toStdString();
+    EXPECT_FALSE(w.ADOQuery1().Active());
 }
 
 class SearchTest : public MainWindowTest {};

@@ -4,7 +4,6 @@
 #include "platform/db/backend.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/database_error.h"
-#include "platform/text/cp936.h"
 
 #include <algorithm>
 
@@ -25,9 +24,7 @@ void TADOConnection::SetConnectionString(std::string text) {
 void TADOConnection::Open() {
     if (backend_) return;
     const TConnectionParams params = ParseConnectionString(connectionString_);
-    // The program hands over CP936; the file system takes UTF-8.
-    backend_ = OpenDatabaseFile(text::Cp936ToUtf8(params.DataSource), params.DataSource,
-                                params.HasPassword, params.Password);
+    backend_ = OpenDataSource(params.DataSource, params.HasPassword, params.Password);
 }
 
 void TADOConnection::Close() {

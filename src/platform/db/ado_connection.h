@@ -1,7 +1,9 @@
 #pragma once
 // The database connection, with the vocabulary of the ADO component the
 // program was written against. A file is opened by its content: Access
-// (Jet 3, Jet 4, ACE) through libmdb, or SQLite 3.
+// (Jet 3, Jet 4, ACE) through libmdb, or SQLite 3; a CSV or TSV file by its
+// name. The data source may also be a database server's address
+// (postgresql://, mysql://, odbc://) or "-" for text on standard input.
 //
 // Texts (connection string, table names, messages of EDatabaseError) are
 // CP936, like everything else the program handles.
@@ -28,11 +30,11 @@ public:
     void SetConnectionString(std::string text);
     const std::string& ConnectionString() const { return connectionString_; }
 
-    // Opens the file the connection string names; nothing when already
-    // open. An Access file protected by a database password opens only with
-    // exactly that password; a password given for a file without one (or
-    // for a SQLite file) is accepted. Raises EDatabaseError and stays closed
-    // on failure.
+    // Opens what the connection string names; nothing when already open. An
+    // Access file protected by a database password opens only with exactly
+    // that password; a password given for a file without one (or for a
+    // SQLite or text file) is accepted; a server gets it to check. Raises EDatabaseError and stays
+    // closed on failure.
     void Open();
     // Closes the queries on this connection too.
     void Close();

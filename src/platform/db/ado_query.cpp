@@ -76,9 +76,7 @@ struct QueryPlan {
 
 std::size_t FindTable(const Backend& backend, const std::string& name) {
     const std::size_t table = backend.FindTable(name);
-    if (table == kNotFound)
-        throw EDatabaseError("Cannot find the input table or query '" + name +
-                             "'. Make sure it exists and that its name is spelled correctly.");
+    if (table == kNotFound) RaiseMissingTable(name);
     return table;
 }
 

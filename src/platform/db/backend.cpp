@@ -1,14 +1,24 @@
 #include "platform/db/backend.h"
 
 #include "platform/db/database_error.h"
+#include "platform/db/delimited_text.h"
 #include "platform/db/jet_header.h"
+#include "platform/db/server_address.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/text/cp936.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace db {
+
+void RaiseMissingTable(const std::string& name) {
+    throw EDatabaseError("Cannot find the input table or query '" + name +
+                         "'. Make sure it exists and that its name is spelled correctly.");
+}
 
 std::size_t FindName(const std::vector<std::string>& names, std::string_view name) {
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -52,8 +62,33 @@ std::unique_ptr<Backend> OpenDatabaseFile(const std::string& utf8Path,
         return OpenSqliteFile(utf8Path, displayName);
     if (jet::HasJetSignature(sig))
         return OpenAccessFile(utf8Path, displayName, hasPassword, password);
+    if (IsDelimitedTextName(utf8Path)) {
+        std::ifstream text(utf8Path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(text)),
+                                std::istreambuf_iterator<char>());
+        if (text.bad()) throw EDatabaseError("Could not read file '" + displayName + "'.");
+        const std::string table =
+            text::Utf8ToCp936(std::filesystem::path(utf8Path).stem().string());
+        return OpenDelimitedText(bytes, table, displayName, DelimiterForName(utf8Path));
+    }
     throw EDatabaseError("Unrecognized database format '" + displayName +
-                         "': it is neither an Access nor a SQLite database");
+                         "': it is neither an Access nor a SQLite database, nor a text table "
+                         "(.csv, .tsv, .txt)");
+}
+
+std::unique_ptr<Backend> OpenDataSource(const std::string& source, bool hasPassword,
+                                        const std::string& password) {
+    if (IsServerAddress(source)) return OpenServer(source, hasPassword, password);
+    if (source == "-") {
+        std::string bytes;
+        char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;)
+            bytes.append(buffer, n);
+        if (std::ferror(stdin)) throw EDatabaseError("Could not read standard input.");
+        return OpenDelimitedText(bytes, "stdin", "stdin", 0);
+    }
+    // The program hands over CP936; the file system takes UTF-8.
+    return OpenDatabaseFile(text::Cp936ToUtf8(source), source, hasPassword, password);
 }
 
 } // namespace db

@@ -22,6 +22,10 @@ struct TColumnInfo {
 
 constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
+// The one message for a table that is not there, whether a statement names
+// a table the source never had or a server's table went away after listing.
+[[noreturn]] void RaiseMissingTable(const std::string& name);
+
 // The index of a table or column name: an exact match wins over one that
 // differs in ASCII letter case only. kNotFound when there is none.
 std::size_t FindName(const std::vector<std::string>& names, std::string_view name);
@@ -54,9 +58,18 @@ public:
                           const RowSink& onRow) = 0;
 };
 
+// Opens what a connection string's data source (CP936) names: a database
+// server's address (see server_address.h), "-" for delimited text on
+// standard input (the table "stdin"), or a file (OpenDatabaseFile). Raises
+// EDatabaseError.
+std::unique_ptr<Backend> OpenDataSource(const std::string& source, bool hasPassword,
+                                        const std::string& password);
+
 // Opens the database file (a UTF-8 file name) by its content: an Access
-// file (checking its database password) or a SQLite 3 file. `displayName`
-// is the name quoted in messages. Raises EDatabaseError.
+// file (checking its database password) or a SQLite 3 file; failing those,
+// a file named *.csv, *.tsv, *.tab or *.txt as delimited text, one table
+// named after the file. `displayName` is the name quoted in messages.
+// Raises EDatabaseError.
 std::unique_ptr<Backend> OpenDatabaseFile(const std::string& utf8Path,
                                           const std::string& displayName, bool hasPassword,
                                           const std::string& password);
@@ -65,5 +78,12 @@ std::unique_ptr<Backend> OpenAccessFile(const std::string& utf8Path, const std::
                                         bool hasPassword, const std::string& password);
 std::unique_ptr<Backend> OpenSqliteFile(const std::string& utf8Path,
                                         const std::string& displayName);
+// Delimited text (delimited_text.h) as the one table `tableName` (CP936);
+// `delimiter` 0 finds it from the header line.
+std::unique_ptr<Backend> OpenDelimitedText(std::string_view bytes, const std::string& tableName,
+                                           const std::string& displayName, char delimiter);
+// A server address (CP936) with the password to give it.
+std::unique_ptr<Backend> OpenServer(const std::string& address, bool hasPassword,
+                                    const std::string& password);
 
 } // namespace db
