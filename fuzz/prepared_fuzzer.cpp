@@ -5,6 +5,7 @@
 #include "gauge_view.h"
 #include "platform/gdi/recording_canvas.h"
 #include "platform/rtl/stream.h"
+#include "report/barcode/code2d_view.h"
 #include "report/engine/prepared_pages.h"
 #include "report/model/object_registry.h"
 #include "report/model/report.h"
@@ -35,6 +36,7 @@ std::string Save(TfrReport& report) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         RegisterObject(TfrViewClass::Of<TfrTestGaugeView>(), QImage(), "gauge");
+        frRegisterCode2DView(); // read and painted through libzint
         InitReportPrinter(nullptr);
         return true;
     }();

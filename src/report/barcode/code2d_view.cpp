@@ -9,6 +9,7 @@
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
 #include "report/model/object_registry.h"
+#include "report/model/xml_writer.h"
 
 #include <QImage>
 #include <algorithm>
@@ -422,6 +423,21 @@ void TfrCode2DView::WriteToStream(rtl::TStream& stream) {
     stream.WriteDouble(Rotation);
     stream.WriteUInt32(BarColor);
     stream.WriteBytes(LaterFields_);
+}
+
+void TfrCode2DView::WriteXml(TfrXmlWriter& xml) {
+    WriteXmlStart(xml);
+    if (Memo.Count() > 0) xml.AttrText("Text", TextOf(Memo));
+    xml.AttrInt("Symbology", Symbology);
+    xml.AttrInt("ErrorLevel", ErrorLevel);
+    xml.AttrInt("SymbolSize", SymbolSize);
+    xml.AttrReal("ModuleSize", ModuleSize);
+    xml.AttrInt("QuietZone", QuietZone);
+    xml.AttrInt("ShowText", ShowText ? 1 : 0);
+    xml.AttrReal("Rotation", Rotation);
+    xml.AttrInt("BarColor", static_cast<int32_t>(BarColor));
+    WriteXmlDataField(xml);
+    xml.CloseEmptyElement();
 }
 
 void frRegisterCode2DView() {

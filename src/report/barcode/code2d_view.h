@@ -33,6 +33,9 @@ public:
     void OutputToPage(rtl::TStream& stream) override;
     void ReadRecord(rtl::TStream& stream, int version) override;
     void WriteToStream(rtl::TStream& stream) override;
+    // The barcode object's attributes and its own, so an export keeps the
+    // symbol's settings.
+    void WriteXml(TfrXmlWriter& xml) override;
     // No items of its own in the designer's context menu.
     void AddPopupItems(TfrPopupMenu&) override {}
     // The designer's editor (DesignerEditorHooks().EditCode2DHook).

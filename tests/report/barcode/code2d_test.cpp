@@ -15,6 +15,7 @@
 #include "report/model/page.h"
 #include "report/model/stream_versions.h"
 #include "report/model/template_test_support.h"
+#include "report/model/xml_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -527,6 +529,35 @@ TEST_F(Code2DTest, TemplatesKeepTheObjectByteForByteAndOtherBuildsNameItsClass) 
     EXPECT_EQ(older.Pages->Items(0).ObjectCount(), 1);
     EXPECT_NE(older.Pages->Items(0).FindObject("After"), nullptr);
     for (const TfrAddInObjectInfo& k : kinds) RegisterObject(k.ClassRef, k.ButtonBmp, k.ButtonHint);
+}
+
+// The XML form of a template keeps the symbol's settings and its data field.
+TEST_F(Code2DTest, XmlFormHoldsTheTextSettingsAndField) {
+    TfrCode2DView v;
+    v.Name = "QR";
+    v.Memo.SetText(Gbk("[frDBDataSet1.\"NUM\"]\r\n产地 \"上海\""));
+    v.Symbology = c2dHanXin;
+    v.ErrorLevel = 2;
+    v.SymbolSize = 5;
+    v.ModuleSize = 0.42;
+    v.QuietZone = 3;
+    v.ShowText = false;
+    v.Rotation = 270;
+    v.BarColor = 0x00112233;
+    TfrXmlWriter xml;
+    xml.FindField = [](const std::string& text) -> std::optional<TfrXmlFieldRef> {
+        if (text == "[frDBDataSet1.\"NUM\"]") return TfrXmlFieldRef{"Form1.frDBDataSet1", "NUM"};
+        return std::nullopt;
+    };
+    v.WriteXml(xml);
+    const std::string& out = xml.Text();
+    ASSERT_EQ(out.rfind("<TfrxCode2DView Name=\"QR\"", 0), 0u) << out;
+    const std::string own =
+        " Text=\"[frDBDataSet1.&#34;NUM&#34;]&#13;&#10;产地 &#34;上海&#34;\" Symbology=\"4\""
+        " ErrorLevel=\"2\" SymbolSize=\"5\" ModuleSize=\"0.42\" QuietZone=\"3\" ShowText=\"0\""
+        " Rotation=\"270\" BarColor=\"1122867\" DataSet=\"Form1.frDBDataSet1\""
+        " DataField=\"NUM\"/>";
+    EXPECT_NE(out.find(own), std::string::npos) << out;
 }
 
 TEST_F(Code2DTest, RegisteredWithGlyphHintPropertiesAndEditor) {

@@ -4,6 +4,7 @@
 #include "report/engine/prepared_pages.h"
 
 #include "platform/gdi/recording_canvas.h"
+#include "report/barcode/code2d_view.h"
 #include "report/model/gauge_view.h"
 #include "report/model/template_test_support.h"
 
@@ -25,6 +26,7 @@ std::string SavePrepared(TfrReport& report) {
 
 TEST_F(PreparedCorpus, EveryFileLoadsAndRoundTripsOrIsRefused) {
     RegisterObject(TfrViewClass::Of<TfrTestGaugeView>(), QImage(), "gauge");
+    frRegisterCode2DView();
     const std::filesystem::path dir = std::filesystem::path(TEST_DATA_DIR) / "prepared_corpus";
     int files = 0, loaded = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
