@@ -1,40 +1,30 @@
 #include "app/batch_mode.h"
 
-#include "app/data_paths.h"
 #include "app/label_job.h"
-#include "app/statements.h"
 #include "app/text_util.h"
-#include "platform/db/ado_connection.h"
 #include "platform/db/ado_query.h"
 #include "platform/gdi/font_substitution.h"
 #include "platform/print/system_printer.h"
-#include "platform/rtl/scoped_restore.h"
-#include "platform/rtl/string_list.h"
-#include "platform/rtl/sysutils.h"
 #include "report/barcode/barcode_view.h"
 #include "report/barcode/code2d_view.h"
 #include "report/core/process_state.h"
-#include "report/engine/component_registry.h"
-#include "report/engine/db_dataset.h"
 #include "report/engine/expression_evaluator.h"
 #include "report/engine/memo_layout.h"
 #include "report/engine/prepared_pages.h"
 #include "report/engine/std_function_library.h"
 #include "report/model/report.h"
-#include "report/model/view.h"
 #include "report/output/print_report.h"
 #include "report/printer/printer.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
-#include <functional>
-#include <limits>
 #include <map>
 #include <unistd.h>
+#include <variant>
 #include <vector>
+
+using TStage = ELabelJobError::TStage;
 
 namespace {
 
@@ -51,33 +41,6 @@ std::optional<int> WholeNumber(const QString& text, int low, int high) {
     if (!ok || n < low || n > high) return std::nullopt;
     return static_cast<int>(n);
 }
-
-// frDBDataSet1 with empty label positions before the first record: the
-// band walks `Blanks` extra records on the first one while the objects are
-// hidden, so a partly used sheet is filled from the position asked for,
-// whatever the template's columns and rows.
-class TLeadingBlanksDataSet : public TfrDBDataSet {
-public:
-    using TfrDBDataSet::TfrDBDataSet;
-    int Blanks = 0;
-    bool InBlank() const { return left_ > 0; }
-    void First() override {
-        TfrDBDataSet::First();
-        // Nothing to print, nothing to skip.
-        left_ = TfrDBDataSet::Eof() ? 0 : Blanks;
-    }
-    void Next() override {
-        if (left_ > 0) {
-            --left_;
-            TfrDataset::Next();
-        } else {
-            TfrDBDataSet::Next();
-        }
-    }
-
-private:
-    int left_ = 0;
-};
 
 // Progress on a terminal, one line rewritten in place.
 class ProgressLine {
@@ -159,26 +122,188 @@ bool Contains(const std::vector<std::string>& names, const QString& name) {
     return false;
 }
 
-// Makes the named queue the report printer, or none for the PDF file
-// (the virtual printer: the file's pages do not depend on this machine's
-// printers). False when there is no such queue.
-bool UsePrinter(const QString& queue) {
-    TfrPrinter& printer = ReportPrinter();
-    printer.AttachPrinter(&print::Printer());
-    if (queue.isEmpty()) {
-        printer.SelectPrinter(printer.VirtualPrinterIndex);
-        return true;
+// The options with a value: what the usage shows, where the value goes and
+// how it is read. Texts are stored as given or trimmed (as the window trims
+// what is typed and chosen), search parts always trimmed, numbers checked
+// against their range.
+struct BatchOption {
+    using Text = QString BatchOptions::*;
+    using Part = std::optional<QString> BatchOptions::*;
+    using Number = int BatchOptions::*;
+
+    const char* Name;
+    const char* Argument;
+    const char* Help; // a new line goes on under the first
+    std::variant<Text, Part, Number> Target;
+    bool Trimmed = false;
+    bool Required = false;
+    int Low = 0;
+    int High = 0;
+    const char* Refusal = nullptr; // why a number is refused
+};
+
+const BatchOption kBatchOptions[] = {
+    {.Name = "--db",
+     .Argument = "FILE",
+     .Help = "the database file: .mdb, .accdb, SQLite, or .csv/.tsv/.txt\n"
+             "(one table named after the file); - reads CSV from\n"
+             "standard input as the table stdin; or a server:\n"
+             "postgresql://USER@HOST[:PORT]/DB, mysql://USER@HOST/DB,\n"
+             "odbc://DSN",
+     .Target = &BatchOptions::Database,
+     .Required = true},
+    {.Name = "--password",
+     .Argument = "W",
+     .Help = "its database password, or the server user's password",
+     .Target = &BatchOptions::Password,
+     .Trimmed = true},
+    {.Name = "--table",
+     .Argument = "T",
+     .Help = "the table",
+     .Target = &BatchOptions::Table,
+     .Trimmed = true,
+     .Required = true},
+    {.Name = "--barcode",
+     .Argument = "FIELD",
+     .Help = "the field printed as the barcode",
+     .Target = &BatchOptions::Barcode,
+     .Trimmed = true,
+     .Required = true},
+    {.Name = "--name",
+     .Argument = "FIELD",
+     .Help = "the field printed as the label name",
+     .Target = &BatchOptions::Name,
+     .Trimmed = true,
+     .Required = true},
+    {.Name = "--find-barcode",
+     .Argument = "X",
+     .Help = "only records whose barcode contains X",
+     .Target = &BatchOptions::FindBarcode,
+     .Trimmed = true},
+    {.Name = "--find-name",
+     .Argument = "Y",
+     .Help = "only records whose name contains Y",
+     .Target = &BatchOptions::FindName,
+     .Trimmed = true},
+    {.Name = "--template",
+     .Argument = "FILE",
+     .Help = "the label template (default: Print.frf beside the program\n"
+             "or in its installed data folder)",
+     .Target = &BatchOptions::Template},
+    {.Name = "--pdf",
+     .Argument = "OUT.pdf",
+     .Help = "write the labels into a PDF file",
+     .Target = &BatchOptions::Pdf},
+    {.Name = "--print",
+     .Argument = "QUEUE",
+     .Help = "print them on a CUPS print queue",
+     .Target = &BatchOptions::Queue},
+    {.Name = "--copies",
+     .Argument = "N",
+     .Help = "copies of every page (default 1)",
+     .Target = &BatchOptions::Copies,
+     .Low = 1,
+     .High = 9999,
+     .Refusal = "takes a number from 1 to 9999"},
+    {.Name = "--pages",
+     .Argument = "RANGE",
+     .Help = "only these pages, e.g. 1,3,5-12 or 7-",
+     .Target = &BatchOptions::Pages},
+    {.Name = "--first",
+     .Argument = "N",
+     .Help = "start on label position N of the first sheet, counted\n"
+             "across, then down (default 1)",
+     .Target = &BatchOptions::First,
+     .Low = 1,
+     .High = 100000,
+     .Refusal = "takes a label position from 1 on"},
+};
+
+const BatchOption* FindOption(const QString& name) {
+    for (const BatchOption& option : kBatchOptions)
+        if (name == QLatin1String(option.Name)) return &option;
+    return nullptr;
+}
+
+// Stores an option's value; the reason when it is refused.
+QString Store(const BatchOption& option, const QString& given, BatchOptions& o) {
+    const QString value = option.Trimmed ? TrimText(given) : given;
+    if (const auto* text = std::get_if<BatchOption::Text>(&option.Target)) {
+        o.*(*text) = value;
+    } else if (const auto* part = std::get_if<BatchOption::Part>(&option.Target)) {
+        o.*(*part) = value;
+    } else {
+        const std::optional<int> n = WholeNumber(value, option.Low, option.High);
+        if (!n)
+            return QStringLiteral("%1 %2, not \"%3\"")
+                .arg(QLatin1String(option.Name), QLatin1String(option.Refusal), value);
+        o.*std::get<BatchOption::Number>(option.Target) = *n;
     }
-    const int index = printer.PrinterNames.IndexOf(ToCp936(queue));
-    if (index < 0 || index == printer.VirtualPrinterIndex) return false;
-    printer.SelectPrinter(index);
-    return true;
+    return {};
+}
+
+// What a whole option checks once every argument is read; empty when all is well.
+QString Missing(const BatchOptions& o) {
+    for (const BatchOption& option : kBatchOptions)
+        if (option.Required && (o.*std::get<BatchOption::Text>(option.Target)).isEmpty())
+            return QStringLiteral("%1 is required").arg(QLatin1String(option.Name));
+    if (o.Pdf.isEmpty() == o.Queue.isEmpty())
+        return QStringLiteral("give one of --pdf FILE and --print QUEUE");
+    if (!o.Pages.isEmpty()) {
+        try {
+            ParsePageNumbers(ToCp936(o.Pages), 1);
+        } catch (const EfrError&) {
+            return QStringLiteral("--pages takes page numbers such as 1,3,5-12, not \"%1\"")
+                .arg(o.Pages);
+        }
+    }
+    return {};
+}
+
+// The records the job prints: the window's connection and statements, with
+// the checks a command line needs that a window's lists make for it.
+void OpenRecords(TLabelJob& job, const BatchOptions& o) {
+    job.Connect(o.Database, o.Password, true);
+    const std::vector<std::string> tables = job.TableNames();
+    if (!Contains(tables, o.Table))
+        throw ELabelJobError(TStage::Table,
+                             QStringLiteral("%1 has no table \"%2\" (its tables: %3)")
+                                 .arg(o.Database, o.Table, NameList(tables)));
+    const std::vector<std::string> fields = job.FieldNames(o.Table);
+    for (const QString* field : {&o.Barcode, &o.Name})
+        if (!Contains(fields, *field))
+            throw ELabelJobError(TStage::Fields,
+                                 QStringLiteral("table \"%1\" has no field \"%2\" (its fields: %3)")
+                                     .arg(o.Table, *field, NameList(fields)));
+    job.OpenRecords({o.Table, o.Barcode, o.Name, o.FindBarcode, o.FindName});
+    if (job.Query().RecordCount() == 0)
+        throw ELabelJobError(TStage::Records,
+                             QStringLiteral("no records to print; nothing written"));
+}
+
+// Records and pages done, on a terminal.
+void ShowProgressOnTerminal(TLabelJob& job, ProgressLine& progress, const bool& printing) {
+    TfrReport& report = job.Report();
+    db::TADOQuery& query = job.Query();
+    const int records = query.RecordCount();
+    report.ShowProgress = false;
+    report.OnProgress = [&report, &query, &progress, &printing, records](int n) {
+        if (printing)
+            progress.Show(QStringLiteral("printing: %1 of %2 pages")
+                              .arg(n)
+                              .arg(report.PreparedPages->Count()));
+        else
+            progress.Show(QStringLiteral("%1 of %2 records, %3 pages")
+                              .arg(std::min(query.RecNo(), records))
+                              .arg(records)
+                              .arg(n));
+    };
 }
 
 } // namespace
 
 QString BatchUsage() {
-    return QStringLiteral(
+    QString usage = QStringLiteral(
         "Usage: labelprint --db FILE [--password W] --table T --barcode FIELD --name FIELD\n"
         "                  [--find-barcode X] [--find-name Y] [--template FILE]\n"
         "                  (--pdf OUT.pdf | --print QUEUE) [--copies N] [--pages RANGE]\n"
@@ -187,29 +312,20 @@ QString BatchUsage() {
         "\n"
         "Prints one label per record of a table of an Access (.mdb, .accdb) or SQLite\n"
         "database, a CSV or TSV file, or a database server, without a window.\n"
-        "\n"
-        "  --db FILE           the database file: .mdb, .accdb, SQLite, or .csv/.tsv/.txt\n"
-        "                      (one table named after the file); - reads CSV from\n"
-        "                      standard input as the table stdin; or a server:\n"
-        "                      postgresql://USER@HOST[:PORT]/DB, mysql://USER@HOST/DB,\n"
-        "                      odbc://DSN\n"
-        "  --password W        its database password, or the server user's password\n"
-        "  --table T           the table\n"
-        "  --barcode FIELD     the field printed as the barcode\n"
-        "  --name FIELD        the field printed as the label name\n"
-        "  --find-barcode X    only records whose barcode contains X\n"
-        "  --find-name Y       only records whose name contains Y\n"
-        "  --template FILE     the label template (default: Print.frf beside the program\n"
-        "                      or in its installed data folder)\n"
-        "  --pdf OUT.pdf       write the labels into a PDF file\n"
-        "  --print QUEUE       print them on a CUPS print queue\n"
-        "  --copies N          copies of every page (default 1)\n"
-        "  --pages RANGE       only these pages, e.g. 1,3,5-12 or 7-\n"
-        "  --first N           start on label position N of the first sheet, counted\n"
-        "                      across, then down (default 1)\n"
-        "  --help              this text\n"
-        "\n"
-        "Exit codes: 0 done, 1 usage error, 2 database or template error, 3 printing error.\n");
+        "\n");
+    const auto line = [&usage](const QString& option, const QString& help) {
+        const QString indent(22, QLatin1Char(' '));
+        usage += QStringLiteral("  ") + option.leftJustified(20) +
+                 QString(help).replace(QLatin1Char('\n'), QLatin1Char('\n') + indent) +
+                 QLatin1Char('\n');
+    };
+    for (const BatchOption& o : kBatchOptions)
+        line(QLatin1String(o.Name) + QLatin1Char(' ') + QLatin1String(o.Argument),
+             QLatin1String(o.Help));
+    line(QStringLiteral("--help"), QStringLiteral("this text"));
+    return usage + QStringLiteral("\n"
+                                  "Exit codes: 0 done, 1 usage error, 2 database or template "
+                                  "error, 3 printing error.\n");
 }
 
 BatchParseResult ParseBatchArguments(const QStringList& args) {
@@ -219,88 +335,32 @@ BatchParseResult ParseBatchArguments(const QStringList& args) {
         result.Error = error;
         return result;
     };
-    std::map<QString, QString*> texts = {
-        {QStringLiteral("--db"), &o.Database}, {QStringLiteral("--password"), &o.Password},
-        {QStringLiteral("--table"), &o.Table}, {QStringLiteral("--barcode"), &o.Barcode},
-        {QStringLiteral("--name"), &o.Name},   {QStringLiteral("--template"), &o.Template},
-        {QStringLiteral("--pdf"), &o.Pdf},     {QStringLiteral("--print"), &o.Queue},
-        {QStringLiteral("--pages"), &o.Pages},
-    };
     QStringList seen;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        QString option = args[i];
+        QString name = args[i];
         std::optional<QString> inlineValue;
-        if (const qsizetype eq = option.indexOf(QLatin1Char('='));
-            option.startsWith(QLatin1String("--")) && eq > 0) {
-            inlineValue = option.mid(eq + 1);
-            option = option.left(eq);
+        if (const qsizetype eq = name.indexOf(QLatin1Char('='));
+            name.startsWith(QLatin1String("--")) && eq > 0) {
+            inlineValue = name.mid(eq + 1);
+            name = name.left(eq);
         }
-        if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
+        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
             o.Help = true;
             continue;
         }
-        if (!option.startsWith(QLatin1String("--")))
+        if (!name.startsWith(QLatin1String("--")))
             return fail(QStringLiteral("unexpected argument \"%1\"").arg(args[i]));
-        const bool known = texts.count(option) > 0 || option == QLatin1String("--find-barcode") ||
-                           option == QLatin1String("--find-name") ||
-                           option == QLatin1String("--copies") ||
-                           option == QLatin1String("--first");
-        if (!known) return fail(QStringLiteral("unknown option %1").arg(option));
-        if (seen.contains(option)) return fail(QStringLiteral("%1 given twice").arg(option));
-        seen << option;
-        QString value;
-        if (inlineValue) {
-            value = *inlineValue;
-        } else {
-            if (i + 1 >= args.size()) return fail(QStringLiteral("%1 needs a value").arg(option));
-            value = args[++i];
-        }
-        if (auto it = texts.find(option); it != texts.end()) {
-            *it->second = value;
-        } else if (option == QLatin1String("--find-barcode")) {
-            o.FindBarcode = TrimText(value);
-        } else if (option == QLatin1String("--find-name")) {
-            o.FindName = TrimText(value);
-        } else if (option == QLatin1String("--copies")) {
-            const auto n = WholeNumber(value, 1, 9999);
-            if (!n)
-                return fail(QStringLiteral("--copies takes a number from 1 to 9999, not \"%1\"")
-                                .arg(value));
-            o.Copies = *n;
-        } else {
-            const auto n = WholeNumber(value, 1, 100000);
-            if (!n)
-                return fail(QStringLiteral("--first takes a label position from 1 on, not \"%1\"")
-                                .arg(value));
-            o.First = *n;
-        }
+        const BatchOption* option = FindOption(name);
+        if (!option) return fail(QStringLiteral("unknown option %1").arg(name));
+        if (seen.contains(name)) return fail(QStringLiteral("%1 given twice").arg(name));
+        seen << name;
+        if (!inlineValue && i + 1 >= args.size())
+            return fail(QStringLiteral("%1 needs a value").arg(name));
+        const QString refusal = Store(*option, inlineValue ? *inlineValue : args[++i], o);
+        if (!refusal.isEmpty()) return fail(refusal);
     }
-    if (o.Help) {
-        result.Options = o;
-        return result;
-    }
-    // The same trimming the window applies to what is typed and chosen.
-    o.Password = TrimText(o.Password);
-    o.Table = TrimText(o.Table);
-    o.Barcode = TrimText(o.Barcode);
-    o.Name = TrimText(o.Name);
-    const std::pair<const char*, QString*> required[] = {{"--db", &o.Database},
-                                                         {"--table", &o.Table},
-                                                         {"--barcode", &o.Barcode},
-                                                         {"--name", &o.Name}};
-    for (const auto& [name, value] : required)
-        if (value->isEmpty())
-            return fail(QStringLiteral("%1 is required").arg(QLatin1String(name)));
-    if (o.Pdf.isEmpty() == o.Queue.isEmpty())
-        return fail(QStringLiteral("give one of --pdf FILE and --print QUEUE"));
-    if (!o.Pages.isEmpty()) {
-        try {
-            ParsePageNumbers(ToCp936(o.Pages), 1);
-        } catch (const std::exception&) {
-            return fail(QStringLiteral("--pages takes page numbers such as 1,3,5-12, not \"%1\"")
-                            .arg(o.Pages));
-        }
-    }
+    if (!o.Help)
+        if (const QString missing = Missing(o); !missing.isEmpty()) return fail(missing);
     result.Options = o;
     return result;
 }
@@ -324,204 +384,43 @@ int RunBatch(const BatchOptions& o) {
         for (const QString& m : shown) Say(m);
         shown.clear();
     };
-
-    // The database, as the window connects to it; "-" is text on standard input.
-    if (o.Database != QLatin1String("-") && !IsServerSource(o.Database) &&
-        !QFileInfo(o.Database).isFile()) {
-        Say(QStringLiteral("请先选择数据库的所在路径: %1").arg(o.Database));
-        return kBatchDataError;
-    }
-    db::TADOConnection connection;
-    db::TADOQuery query(&connection);
-    TLeadingBlanksDataSet dataSet("frDBDataSet1");
-    TfrReport report;
-    TfrComponentContainer form("frmPrint", TfrContainerKind::Form);
-    BindLabelReport(form, query, dataSet, report);
-    connection.SetConnectionString(ToCp936(LabelConnectionString(o.Database, o.Password)));
-    std::vector<std::string> tables;
-    try {
-        connection.Open();
-        tables = connection.GetTableNames();
-    } catch (const std::exception& e) {
-        Say(QStringLiteral(
-                "该数据库文件可能被以独占方式打开了，或是该数据库的密码有误，请您重新输入 "
-                "(%1: %2)")
-                .arg(o.Database, FromCp936(e.what())));
-        return kBatchDataError;
-    }
-    if (!Contains(tables, o.Table)) {
-        Say(QStringLiteral("%1 has no table \"%2\" (its tables: %3)")
-                .arg(o.Database, o.Table, NameList(tables)));
-        return kBatchDataError;
-    }
-    try {
-        query.SetSQL(ToCp936(TableStatement(o.Table)));
-        query.Open();
-        const std::vector<std::string> fields = query.GetFieldNames();
-        query.Close();
-        for (const QString* field : {&o.Barcode, &o.Name})
-            if (!Contains(fields, *field)) {
-                Say(QStringLiteral("table \"%1\" has no field \"%2\" (its fields: %3)")
-                        .arg(o.Table, *field, NameList(fields)));
-                return kBatchDataError;
-            }
-        query.SetSQL(
-            ToCp936(RecordsStatement(o.Table, o.Barcode, o.Name, o.FindBarcode, o.FindName)));
-        query.Open();
-    } catch (const std::exception& e) {
-        Say(FromCp936(e.what()));
-        return kBatchDataError;
-    }
-    if (query.RecordCount() == 0) {
-        Say(QStringLiteral("no records to print; nothing written"));
-        return kBatchDataError;
-    }
-
-    // The template.
-    const QString templatePath =
-        o.Template.isEmpty()
-            ? DataFilePath(QCoreApplication::applicationDirPath() + QStringLiteral("/Print.frf"))
-            : o.Template;
-    if (!QFileInfo(templatePath).isFile() || !report.LoadTemplateFile(ToCp936(templatePath))) {
-        Say(QStringLiteral("找不到标签模板: %1").arg(templatePath));
-        return kBatchDataError;
-    }
-    if (!shown.empty()) {
-        sayShown();
-        Say(QStringLiteral("the label template %1 could not be read").arg(templatePath));
-        return kBatchDataError;
-    }
-
-    // The printer the pages are laid out for, before they are built.
-    try {
-        if (!UsePrinter(o.Queue)) {
-            Say(QStringLiteral("no print queue named \"%1\"").arg(o.Queue));
-            return kBatchPrintError;
-        }
-    } catch (const std::exception& e) {
-        Say(QStringLiteral("cannot use print queue \"%1\": %2").arg(o.Queue, FromCp936(e.what())));
-        return kBatchPrintError;
-    }
-
-    // The build, with the window's before-print rule; records whose barcode
-    // or 2-D code cannot print are named afterwards, once each per object.
-    dataSet.Blanks = o.First - 1;
-    std::vector<TfrView*> hidden;
-    // (record number, object) -> label name, why
-    std::map<std::pair<int, std::string>, std::pair<QString, QString>> unprintable;
-    const auto labelName = [&query] { return FromCp936(query.FieldByName("Title").AsString()); };
-    report.OnBeforePrint = [&](rtl::TStringList& memo, TfrView& view) {
-        if (dataSet.InBlank()) {
-            if (view.Visible) {
-                view.Visible = false;
-                hidden.push_back(&view);
-            }
-            return;
-        }
-        for (TfrView* v : hidden) v->Visible = true;
-        hidden.clear();
-        FillLabelBarcode(query, memo, view);
-        auto* barcode = dynamic_cast<TfrBarCodeView*>(&view);
-        if (!barcode || !IsLabelBarcodeObject(view) || unprintable.count({query.RecNo(), "B"}))
-            return;
-        const std::optional<std::string> value = LabelBarcodeValue(query);
-        QString why;
-        if (!value)
-            why = QStringLiteral("no barcode value");
-        else if (value->empty())
-            why = QStringLiteral("empty barcode value");
-        else if (std::string problem =
-                     frBarCodeValueProblem(barcode->BarType, barcode->CalcCheckSum, *value);
-                 !problem.empty())
-            why = QStringLiteral("barcode \"%1\" cannot be encoded: %2")
-                      .arg(FromCp936(*value), FromCp936(problem));
-        if (!why.isEmpty())
-            unprintable[{query.RecNo(), "B"}] = {labelName(),
-                                                 why + QStringLiteral(", printed without bars")};
-    };
-    // A 2-D code reports while it is output, its expressions evaluated.
-    rtl::ScopedRestore<std::function<void(TfrView&, const std::string&)>> problems(
-        frEngineHooks().ReportOutputProblem, [&](TfrView& view, const std::string& problem) {
-            const auto* code = dynamic_cast<const TfrCode2DView*>(&view);
-            if (!code || unprintable.count({query.RecNo(), view.Name})) return;
-            const std::string value = TfrCode2DView::TextOf(view.WorkMemo);
-            const QString why =
-                rtl::Trim(value).empty()
-                    ? QStringLiteral("%1 has no value").arg(FromCp936(view.Name))
-                    : QStringLiteral("%1 \"%2\" cannot be encoded: %3")
-                          .arg(FromCp936(view.Name), FromCp936(value), FromCp936(problem));
-            unprintable[{query.RecNo(), view.Name}] = {
-                labelName(), why + QStringLiteral(", printed without a symbol")};
-        });
     ProgressLine progress;
-    const int records = query.RecordCount();
     bool printing = false;
-    report.ShowProgress = false;
-    report.OnProgress = [&](int n) {
-        if (printing)
-            progress.Show(QStringLiteral("printing: %1 of %2 pages")
-                              .arg(n)
-                              .arg(report.PreparedPages->Count()));
-        else
-            progress.Show(QStringLiteral("%1 of %2 records, %3 pages")
-                              .arg(std::min(query.RecNo(), records))
-                              .arg(records)
-                              .arg(n));
-    };
-
-    bool built = false;
+    TLabelJob job;
     try {
-        built = report.BuildPreparedReport();
-    } catch (const std::exception& e) {
+        OpenRecords(job, o);
+        const QString path = o.Template.isEmpty() ? TLabelJob::TemplatePath() : o.Template;
+        job.LoadTemplate(path);
+        if (!shown.empty())
+            throw ELabelJobError(
+                TStage::Template,
+                QStringLiteral("the label template %1 could not be read").arg(path));
+        // The printer the pages are laid out for, before they are built.
+        job.UsePrinter(o.Queue);
+        job.SetFirstPosition(o.First);
+        ShowProgressOnTerminal(job, progress, printing);
+        job.Build();
+        progress.End();
+        // Codes that cannot print are named, once each per record and
+        // object, in place of the build's one-line summary of them.
+        if (!job.Unprintable().empty()) shown.clear();
+        sayShown();
+        for (const auto& [where, label] : job.Unprintable())
+            Say(QStringLiteral("record %1 (%2): %3").arg(where.first).arg(label.Name, label.Why));
+        printing = true;
+        job.Print(o.Pdf, o.Pages, o.Copies);
         progress.End();
         sayShown();
-        Say(FromCp936(e.what()));
-        return kBatchDataError;
-    }
-    progress.End();
-    if (!built) {
-        sayShown();
-        Say(QStringLiteral("the labels could not be made from the template %1").arg(templatePath));
-        return kBatchDataError;
-    }
-    if (unprintable.empty()) {
-        sayShown();
-    } else {
-        shown.clear(); // the build's one-line summary of the same records
-        for (const auto& [where, problem] : unprintable)
-            Say(QStringLiteral("record %1 (%2): %3")
-                    .arg(where.first)
-                    .arg(problem.first, problem.second));
-    }
-    const int pages = report.PreparedPages->Count();
-
-    printing = true;
-    try {
-        bool done;
-        if (!o.Pdf.isEmpty()) {
-            done = PrintBuiltReportToPdf(report, o.Pdf, ToCp936(o.Pages), o.Copies);
-        } else {
-            TfrPrintRequest request;
-            request.PageList = ToCp936(o.Pages);
-            request.Copies = o.Copies;
-            done = PrintBuiltReport(report, request);
-        }
+    } catch (const ELabelJobError& e) {
         progress.End();
         sayShown();
-        if (!done) {
-            Say(QStringLiteral("printing was stopped; nothing printed"));
-            return kBatchPrintError;
-        }
-    } catch (const std::exception& e) {
-        progress.End();
-        sayShown();
-        Say(FromCp936(e.what()));
-        return kBatchPrintError;
+        Say(e.Text());
+        return e.Stage >= TStage::Printer ? kBatchPrintError : kBatchDataError;
     }
     if (isatty(STDERR_FILENO) == 1)
         Say(QStringLiteral("%1 labels on %2 pages %3 %4")
-                .arg(records)
-                .arg(pages)
+                .arg(job.Query().RecordCount())
+                .arg(job.Report().PreparedPages->Count())
                 .arg(o.Pdf.isEmpty() ? QStringLiteral("sent to") : QStringLiteral("written to"),
                      o.Pdf.isEmpty() ? o.Queue : o.Pdf));
     return kBatchDone;

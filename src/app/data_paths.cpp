@@ -4,6 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+QString ProgramFolder() {
+    QString folder = QCoreApplication::applicationDirPath();
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
 QString InstalledDataFolder(const QString& programFolder) {
     return QDir::cleanPath(
         QDir(programFolder).absoluteFilePath(QStringLiteral(LABELPRINT_DATA_RELDIR)));

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+// The running program's folder, with its trailing separator.
+QString ProgramFolder();
+
 // The installed data folder for a program in `programFolder`: share/labelprint
 // beside its bin folder (the same relative place under any prefix, also in a
 // package unpacked elsewhere).

@@ -2,7 +2,6 @@
 
 #include "app/app_fonts.h"
 #include "app/frm_print.h"
-#include "app/statements.h"
 #include "app/text_util.h"
 
 #include <QCheckBox>
@@ -58,22 +57,22 @@ TfrmFind::TfrmFind(TfrmPrint* mainWindow, QWidget* owner)
     if (mainWindow) move(mainWindow->geometry().center() - rect().center());
 }
 
-QString TfrmFind::BuildStatement() const {
-    const QString T = TrimText(frmPrint_->ComboBox1->currentText());
-    const QString B = TrimText(frmPrint_->ComboBox2->currentText());
-    const QString L = TrimText(frmPrint_->ComboBox3->currentText());
+TLabelRecords TfrmFind::Records() const {
+    TLabelRecords r;
+    r.Table = TrimText(frmPrint_->ComboBox1->currentText());
+    r.Barcode = TrimText(frmPrint_->ComboBox2->currentText());
+    r.Name = TrimText(frmPrint_->ComboBox3->currentText());
     // A ticked box with an empty text still narrows (to non-null values).
-    std::optional<QString> X, Y;
-    if (CheckBox1->isChecked()) X = TrimText(Edit1->text());
-    if (CheckBox2->isChecked()) Y = TrimText(Edit2->text());
-    return RecordsStatement(T, B, L, X, Y);
+    if (CheckBox1->isChecked()) r.FindBarcode = TrimText(Edit1->text());
+    if (CheckBox2->isChecked()) r.FindName = TrimText(Edit2->text());
+    return r;
 }
 
 void TfrmFind::Button1Click() {
     // A bad statement raises from Open; the general error display shows it
     // and the dialog stays open.
     frmPrint_->RunGuarded([this] {
-        frmPrint_->ReopenQuery(BuildStatement());
+        frmPrint_->Job().OpenRecords(Records());
         accept();
     });
 }

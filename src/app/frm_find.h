@@ -2,6 +2,8 @@
 // The search dialog: narrows the main window's records to those whose
 // barcode and/or label name contain the given texts.
 
+#include "app/label_job.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -23,8 +25,9 @@ public:
     QPushButton* Button1;
     QPushButton* Button2;
 
-    // The statement the confirm command opens, from the current controls.
-    QString BuildStatement() const;
+    // The records the confirm command opens, from the main window's choices
+    // and the current controls.
+    TLabelRecords Records() const;
 
 private:
     void Button1Click();

@@ -1,14 +1,12 @@
 #include "app/frm_print.h"
 #include "app/data_paths.h"
 #include "app/label_job.h"
-#include "app/statements.h"
 
 #include "app/app_fonts.h"
 #include "app/data_source_model.h"
 #include "app/frm_about.h"
 #include "app/frm_find.h"
 #include "app/text_util.h"
-#include "platform/db/ado_connection.h"
 #include "platform/db/ado_query.h"
 #include "platform/rtl/string_list.h"
 #include "platform/ui/dialogs.h"
@@ -19,7 +17,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -68,25 +65,27 @@ QLabel* PlaceLabel(QWidget* parent, const char* name, const QString& caption, in
 TfrmPrint::TfrmPrint(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      connection_(std::make_unique<db::TADOConnection>()),
-      query_(std::make_unique<db::TADOQuery>(connection_.get())),
-      report_(std::make_unique<TfrReport>()), barCodeObject_(std::make_unique<TfrBarCodeObject>()),
-      frDBDataSet1_(std::make_unique<TfrDBDataSet>("frDBDataSet1")),
-      components_(std::make_unique<TfrComponentContainer>("frmPrint", TfrContainerKind::Form)) {
-    // The report walks the query through frDBDataSet1, which templates find
-    // by the names the form gives its components.
-    BindLabelReport(*components_, *query_, *frDBDataSet1_, *report_);
-    report_->InitialZoom = TfrPreviewZoom::pzDefault;
-    report_->PreviewButtons = pbZoom | pbLoad | pbSave | pbPrint | pbFind | pbHelp | pbExit;
-    report_->RebuildPrinter = false;
-    report_->OnBeforePrint = [this](rtl::TStringList& Memo, TfrView& View) {
+      barCodeObject_(std::make_unique<TfrBarCodeObject>()), job_(std::make_unique<TLabelJob>()) {
+    // The report walks the query through frDBDataSet1 (the job binds them);
+    // this window previews what it builds, and fills B before each output.
+    TfrReport& report = job_->Report();
+    report.InitialZoom = TfrPreviewZoom::pzDefault;
+    report.PreviewButtons = pbZoom | pbLoad | pbSave | pbPrint | pbFind | pbHelp | pbExit;
+    report.RebuildPrinter = false;
+    report.OnBeforePrint = [this](rtl::TStringList& Memo, TfrView& View) {
         frReport1BeforePrint(Memo, View);
     };
     setObjectName("frmPrint");
     setWindowTitle(QStringLiteral("打印条码标签：www.velkor.example"));
     setFixedSize(450, 422);
     setFont(WindowFont(QStringLiteral("宋体"), 13));
+    PlaceControls();
+    ConnectControls();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
 
+void TfrmPrint::PlaceControls() {
     GroupBox1 = Place(new QGroupBox(QStringLiteral("打印数据库中的数据:"), this), "GroupBox1", 17,
                       13, 417, 158);
     Label1 = PlaceLabel(GroupBox1, "Label1", QStringLiteral("数据库路径："), 16, 22);
@@ -116,7 +115,7 @@ TfrmPrint::TfrmPrint(QWidget* parent)
     Button3 = Place(new QPushButton(QStringLiteral("关于"), GroupBox2), "Button3", 5, 9, 74, 46);
     Button4 = Place(new QPushButton(QStringLiteral("演示"), GroupBox2), "Button4", 5, 55, 74, 46);
 
-    dataSource_ = new TDataSourceModel(query_.get(), this);
+    dataSource_ = new TDataSourceModel(&job_->Query(), this);
     dataSource_->setObjectName("DataSource1");
     DBGrid1 = Place(new QTableView(this), "DBGrid1", 16, 176, 417, 201);
     DBGrid1->setModel(dataSource_);
@@ -141,7 +140,9 @@ TfrmPrint::TfrmPrint(QWidget* parent)
                                          Button1, Button2, Button3,   Button4,   BitBtn1,
                                          BitBtn2, BitBtn3, BitBtn4,   DBGrid1};
     for (size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+}
 
+void TfrmPrint::ConnectControls() {
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(Button1, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { Button1Click(); }); });
@@ -158,9 +159,6 @@ TfrmPrint::TfrmPrint(QWidget* parent)
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 TfrmPrint::~TfrmPrint() {
@@ -170,28 +168,38 @@ TfrmPrint::~TfrmPrint() {
     delete dataSource_;
 }
 
+db::TADOConnection& TfrmPrint::ADOConnection1() {
+    return job_->Connection();
+}
+
+db::TADOQuery& TfrmPrint::ADOQuery1() {
+    return job_->Query();
+}
+
+TfrReport& TfrmPrint::frReport1() {
+    return job_->Report();
+}
+
+TfrDBDataSet& TfrmPrint::frDBDataSet1() {
+    return job_->DataSet();
+}
+
 QString TfrmPrint::ExeFolder() {
-    QString dir = QCoreApplication::applicationDirPath();
-    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-    return dir;
+    return ProgramFolder();
 }
 
 QString TfrmPrint::TemplatePath() {
-    return DataFilePath(ExeFolder() + QStringLiteral("/Print.frf"));
+    return TLabelJob::TemplatePath();
 }
 
 void TfrmPrint::RunGuarded(const std::function<void()>& action) {
     try {
         action();
-    } catch (const std::exception& e) {
+    } catch (const ELabelJobError& e) {
+        ui::ShowError(this, e.Message);
+    } catch (const EfrError& e) {
         ui::ShowError(this, FromCp936(e.what()));
     }
-}
-
-void TfrmPrint::ReopenQuery(const QString& sql) {
-    query_->Close();
-    query_->SetSQL(ToCp936(sql));
-    query_->Open();
 }
 
 void TfrmPrint::ErrorAndSelectPath(const QString& message) {
@@ -212,25 +220,13 @@ void TfrmPrint::SpeedButton1Click() {
 }
 
 void TfrmPrint::Button1Click() {
-    if (!IsServerSource(Edit1->text()) && !QFileInfo(Edit1->text()).isFile()) {
-        ErrorAndSelectPath(QStringLiteral("请先选择数据库的所在路径"));
-        return;
-    }
-    connection_->Close();
-    const QString P = TrimText(Edit1->text());
-    const QString W = TrimText(Edit2->text());
-    // "-" alone means standard input to the connection; here it is a file.
-    const QString cs =
-        LabelConnectionString(P == QLatin1String("-") ? QStringLiteral("./-") : P, W);
-    connection_->SetConnectionString(ToCp936(cs));
-
     std::vector<std::string> tables;
     try {
-        connection_->Open();
+        job_->Connect(Edit1->text(), Edit2->text());
         ui::ShowInformation(this, QStringLiteral("数据库连接成功"));
-        tables = connection_->GetTableNames();
-    } catch (const std::exception& e) {
-        ErrorAndSelectPath(ConnectFailedMessage(P, FromCp936(e.what())));
+        tables = job_->TableNames();
+    } catch (const ELabelJobError& e) {
+        ErrorAndSelectPath(e.Message);
         return;
     }
     ComboBox1->clear();
@@ -241,19 +237,15 @@ void TfrmPrint::Button1Click() {
 }
 
 void TfrmPrint::ComboBox1Change() {
-    query_->Close();
-    query_->SetSQL(ToCp936(TableStatement(TrimText(ComboBox1->currentText()))));
     try {
-        query_->Open();
-        const std::vector<std::string> names = query_->GetFieldNames();
+        const std::vector<std::string> names = job_->FieldNames(TrimText(ComboBox1->currentText()));
         ComboBox2->clear();
         ComboBox3->clear();
         for (const std::string& n : names) ComboBox2->addItem(FromCp936(n));
         for (const std::string& n : names) ComboBox3->addItem(FromCp936(n));
-    } catch (const std::exception&) {
-        // Swallowed: the field lists keep what they hold.
+    } catch (const ELabelJobError&) {
+        // The field lists keep what they hold; the query is closed either way.
     }
-    query_->Close();
     ComboBox2->setCurrentIndex(-1);
     ComboBox3->setCurrentIndex(-1);
 }
@@ -277,7 +269,7 @@ void TfrmPrint::Button2Click() {
         return;
     }
     // Not caught here: a failure reaches the general error display.
-    ReopenQuery(RecordsStatement(table, barcode, label));
+    job_->OpenRecords({table, barcode, label, std::nullopt, std::nullopt});
     ui::ShowInformation(this, QStringLiteral("数据表打开完毕"));
 }
 
@@ -287,7 +279,7 @@ void TfrmPrint::BitBtn4Click() {
 }
 
 bool TfrmPrint::CanPrintOrDesign() {
-    if (query_->Active() && !TrimText(ComboBox1->currentText()).isEmpty() &&
+    if (job_->Query().Active() && !TrimText(ComboBox1->currentText()).isEmpty() &&
         !TrimText(ComboBox2->currentText()).isEmpty() &&
         !TrimText(ComboBox3->currentText()).isEmpty())
         return true;
@@ -298,17 +290,17 @@ bool TfrmPrint::CanPrintOrDesign() {
 void TfrmPrint::BitBtn1Click() {
     if (!CanPrintOrDesign()) return;
     // A missing template leaves the one the report already holds.
-    report_->LoadTemplateFile(ToCp936(TemplatePath()));
+    job_->ReadTemplate(TemplatePath());
     // The labels are built from the open query through frDBDataSet1 and
     // shown in the preview, modal, with the buttons set above.
-    report_->BuildAndPreview();
+    job_->Report().BuildAndPreview();
 }
 
 void TfrmPrint::BitBtn2Click() {
     if (!CanPrintOrDesign()) return;
-    report_->LoadTemplateFile(ToCp936(TemplatePath()));
+    job_->ReadTemplate(TemplatePath());
     // Shows nothing until the designer window installs itself.
-    report_->OpenDesigner();
+    job_->Report().OpenDesigner();
 }
 
 void TfrmPrint::BitBtn3Click() {
@@ -325,5 +317,5 @@ void TfrmPrint::Button4Click() {
 }
 
 void TfrmPrint::frReport1BeforePrint(rtl::TStringList& Memo, TfrView& View) {
-    FillLabelBarcode(*query_, Memo, View);
+    job_->BeforePrint(Memo, View);
 }

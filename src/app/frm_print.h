@@ -14,7 +14,7 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 class TDataSourceModel;
-class TfrComponentContainer;
+class TLabelJob;
 class TfrDBDataSet;
 class TfrBarCodeObject;
 class TfrReport;
@@ -60,16 +60,17 @@ public:
     QPushButton* BitBtn2;
     QPushButton* BitBtn3;
 
-    db::TADOConnection& ADOConnection1() { return *connection_; }
-    db::TADOQuery& ADOQuery1() { return *query_; }
+    // The window's non-visual companions: the connection, the query, the
+    // report and frDBDataSet1 belong to its label job.
+    TLabelJob& Job() { return *job_; }
+    db::TADOConnection& ADOConnection1();
+    db::TADOQuery& ADOQuery1();
     TDataSourceModel& DataSource1() { return *dataSource_; }
-    TfrReport& frReport1() { return *report_; }
-    TfrDBDataSet& frDBDataSet1() { return *frDBDataSet1_; }
+    TfrReport& frReport1();
+    TfrDBDataSet& frDBDataSet1();
     TfrBarCodeObject& frBarCodeObject1() { return *barCodeObject_; }
 
-    // Closes the query, gives it the statement and opens it; raises on failure.
-    void ReopenQuery(const QString& sql);
-    // Runs an action, showing any failure in the general error display.
+    // Runs an action, showing a failure of ours in the general error display.
     void RunGuarded(const std::function<void()>& action);
 
     // The executable's folder with its trailing separator.
@@ -90,17 +91,13 @@ public:
     void frReport1BeforePrint(rtl::TStringList& Memo, TfrView& View);
 
 private:
+    void PlaceControls();
+    void ConnectControls();
     bool CanPrintOrDesign();
     void ErrorAndSelectPath(const QString& message);
 
-    std::unique_ptr<db::TADOConnection> connection_;
-    std::unique_ptr<db::TADOQuery> query_;
-    std::unique_ptr<TfrReport> report_;
     // Brings the barcode object kind in, so label templates load.
     std::unique_ptr<TfrBarCodeObject> barCodeObject_;
-    std::unique_ptr<TfrDBDataSet> frDBDataSet1_;
-    // The form's components as templates name them; declared last, so it
-    // goes before the components it lists.
-    std::unique_ptr<TfrComponentContainer> components_;
+    std::unique_ptr<TLabelJob> job_;
     TDataSourceModel* dataSource_;
 };

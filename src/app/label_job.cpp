@@ -1,17 +1,43 @@
 #include "app/label_job.h"
 
+#include "app/data_paths.h"
+#include "app/statements.h"
+#include "app/text_util.h"
+#include "platform/db/ado_connection.h"
 #include "platform/db/ado_query.h"
 #include "platform/db/delimited_text.h"
 #include "platform/db/server_address.h"
+#include "platform/print/system_printer.h"
+#include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/sysutils.h"
 #include "report/barcode/barcode_view.h"
+#include "report/barcode/code2d_view.h"
+#include "report/core/process_state.h"
 #include "report/engine/component_registry.h"
 #include "report/engine/db_dataset.h"
 #include "report/model/report.h"
 #include "report/model/view.h"
+#include "report/output/print_report.h"
+#include "report/printer/printer.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <functional>
+
+using TStage = ELabelJobError::TStage;
 
 namespace {
+
+// The window's two connect messages; the batch mode adds the file and the cause.
+QString NoDatabaseFile() {
+    return QStringLiteral("请先选择数据库的所在路径");
+}
+QString CannotConnect() {
+    return QStringLiteral(
+        "该数据库文件可能被以独占方式打开了，或是该数据库的密码有误，请您重新输入");
+}
 
 // A connection-string value as written, unless it would be cut at a ';' or
 // read as quoted: then in double quotes, a quote inside doubled.
@@ -24,7 +50,58 @@ QString ConnectionValue(const QString& value) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// Connecting failed: the window's message (with the reason for a server or
+// a text file), and on the batch mode's line the source and the reason.
+ELabelJobError ConnectError(const QString& typedPath, const QString& reason);
+
+// An error of the engine or the database layer as one of the job's stages.
+ELabelJobError StageError(TStage stage, const EfrError& e) {
+    return ELabelJobError(stage, FromCp936(e.what()));
+}
+
 } // namespace
+
+ELabelJobError::ELabelJobError(TStage stage, const QString& message, const QString& detail)
+    : EfrError(ToCp936(message + detail)), Stage(stage), Message(message), line_(message + detail) {
+}
+
+namespace {
+
+ELabelJobError ConnectError(const QString& typedPath, const QString& reason) {
+    ELabelJobError error(TStage::Connect, CannotConnect(),
+                         QStringLiteral(" (%1: %2)").arg(typedPath, reason));
+    error.Message = ConnectFailedMessage(TrimText(typedPath), reason);
+    return error;
+}
+
+} // namespace
+
+// frDBDataSet1 with empty label positions before the first record: the
+// band walks `Blanks` extra records on the first one while the objects are
+// hidden, so a partly used sheet is filled from the position asked for,
+// whatever the template's columns and rows.
+class TLabelJob::TLabelDataSet : public TfrDBDataSet {
+public:
+    using TfrDBDataSet::TfrDBDataSet;
+    int Blanks = 0;
+    bool InBlank() const { return left_ > 0; }
+    void First() override {
+        TfrDBDataSet::First();
+        // Nothing to print, nothing to skip.
+        left_ = TfrDBDataSet::Eof() ? 0 : Blanks;
+    }
+    void Next() override {
+        if (left_ > 0) {
+            --left_;
+            TfrDataset::Next();
+        } else {
+            TfrDBDataSet::Next();
+        }
+    }
+
+private:
+    int left_ = 0;
+};
 
 QString LabelConnectionString(const QString& path, const QString& password) {
     QString cs = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
@@ -39,20 +116,10 @@ bool IsServerSource(const QString& source) {
 }
 
 QString ConnectFailedMessage(const QString& source, const QString& reason) {
-    QString message =
-        QStringLiteral("该数据库文件可能被以独占方式打开了，或是该数据库的密码有误，请您重新输入");
+    QString message = CannotConnect();
     if (IsServerSource(source) || db::IsDelimitedTextName(source.trimmed().toStdString()))
         message += QStringLiteral("\n\n") + reason;
     return message;
-}
-
-void BindLabelReport(TfrComponentContainer& form, db::TADOQuery& query, TfrDBDataSet& dataSet,
-                     TfrReport& report) {
-    dataSet.SetDataSet(&query);
-    form.AddComponent("ADOQuery1", &query);
-    form.AddComponent("frDBDataSet1", &dataSet);
-    form.AddComponent("frReport1", &report);
-    report.Dataset = &dataSet;
 }
 
 std::optional<std::string> LabelBarcodeValue(const db::TADOQuery& query) {
@@ -72,4 +139,201 @@ void FillLabelBarcode(const db::TADOQuery& query, rtl::TStringList& memo, TfrVie
     if (!dynamic_cast<TfrBarCodeView*>(&view)) throw EInvalidCast();
     // The working text for this output only; the template text stays.
     memo.SetText(*value);
+}
+
+TLabelJob::TLabelJob()
+    : connection_(std::make_unique<db::TADOConnection>()),
+      query_(std::make_unique<db::TADOQuery>(connection_.get())),
+      report_(std::make_unique<TfrReport>()),
+      dataSet_(std::make_unique<TLabelDataSet>("frDBDataSet1")),
+      components_(std::make_unique<TfrComponentContainer>("frmPrint", TfrContainerKind::Form)) {
+    dataSet_->SetDataSet(query_.get());
+    components_->AddComponent("ADOQuery1", query_.get());
+    components_->AddComponent("frDBDataSet1", dataSet_.get());
+    components_->AddComponent("frReport1", report_.get());
+    report_->Dataset = dataSet_.get();
+    report_->OnBeforePrint = [this](rtl::TStringList& memo, TfrView& view) {
+        BeforePrint(memo, view);
+    };
+}
+
+TLabelJob::~TLabelJob() = default;
+
+TfrDBDataSet& TLabelJob::DataSet() {
+    return *dataSet_;
+}
+
+QString TLabelJob::TemplatePath() {
+    // The folder with its separator, then "/Print.frf", as the window has
+    // always named it: the file system takes the two separators as one.
+    return DataFilePath(ProgramFolder() + QStringLiteral("/Print.frf"));
+}
+
+void TLabelJob::Connect(const QString& typedPath, const QString& password, bool standardInput) {
+    databasePath_ = typedPath;
+    const bool fromStandardInput = standardInput && typedPath == QLatin1String("-");
+    if (!fromStandardInput && !IsServerSource(typedPath) && !QFileInfo(typedPath).isFile())
+        throw ELabelJobError(TStage::Connect, NoDatabaseFile(), QStringLiteral(": ") + typedPath);
+    connection_->Close();
+    QString path = TrimText(typedPath);
+    // "-" alone means standard input to the connection; else it is a file.
+    if (path == QLatin1String("-") && !fromStandardInput) path = QStringLiteral("./-");
+    connection_->SetConnectionString(ToCp936(LabelConnectionString(path, TrimText(password))));
+    try {
+        connection_->Open();
+    } catch (const EfrError& e) {
+        throw ConnectError(typedPath, FromCp936(e.what()));
+    }
+}
+
+std::vector<std::string> TLabelJob::TableNames() {
+    try {
+        return connection_->GetTableNames();
+    } catch (const EfrError& e) {
+        throw ConnectError(databasePath_, FromCp936(e.what()));
+    }
+}
+
+std::vector<std::string> TLabelJob::FieldNames(const QString& table) {
+    query_->Close();
+    query_->SetSQL(ToCp936(TableStatement(table)));
+    std::vector<std::string> names;
+    try {
+        query_->Open();
+        names = query_->GetFieldNames();
+    } catch (const EfrError& e) {
+        query_->Close();
+        throw StageError(TStage::Table, e);
+    }
+    query_->Close();
+    return names;
+}
+
+void TLabelJob::OpenRecords(const TLabelRecords& r) {
+    try {
+        query_->Close();
+        query_->SetSQL(
+            ToCp936(RecordsStatement(r.Table, r.Barcode, r.Name, r.FindBarcode, r.FindName)));
+        query_->Open();
+    } catch (const EfrError& e) {
+        throw StageError(TStage::Records, e);
+    }
+}
+
+bool TLabelJob::ReadTemplate(const QString& path) {
+    templatePath_ = path;
+    return report_->LoadTemplateFile(ToCp936(path));
+}
+
+void TLabelJob::LoadTemplate(const QString& path) {
+    if (!QFileInfo(path).isFile() || !ReadTemplate(path))
+        throw ELabelJobError(TStage::Template, QStringLiteral("找不到标签模板: %1").arg(path));
+}
+
+void TLabelJob::UsePrinter(const QString& queue) {
+    TfrPrinter& printer = ReportPrinter();
+    bool found = true;
+    try {
+        printer.AttachPrinter(&print::Printer());
+        if (queue.isEmpty()) {
+            printer.SelectPrinter(printer.VirtualPrinterIndex);
+        } else {
+            const int index = printer.PrinterNames.IndexOf(ToCp936(queue));
+            // The virtual printer's entry in the list is no queue.
+            found = index >= 0 && index != printer.VirtualPrinterIndex;
+            if (found) printer.SelectPrinter(index);
+        }
+    } catch (const EfrError& e) {
+        throw ELabelJobError(
+            TStage::Printer,
+            QStringLiteral("cannot use print queue \"%1\": %2").arg(queue, FromCp936(e.what())));
+    }
+    if (!found)
+        throw ELabelJobError(TStage::Printer,
+                             QStringLiteral("no print queue named \"%1\"").arg(queue));
+}
+
+void TLabelJob::SetFirstPosition(int position) {
+    dataSet_->Blanks = std::max(position, 1) - 1;
+}
+
+void TLabelJob::BeforePrint(rtl::TStringList& memo, TfrView& view) {
+    if (dataSet_->InBlank()) {
+        if (view.Visible) {
+            view.Visible = false;
+            hidden_.push_back(&view);
+        }
+        return;
+    }
+    for (TfrView* v : hidden_) v->Visible = true;
+    hidden_.clear();
+    FillLabelBarcode(*query_, memo, view);
+}
+
+void TLabelJob::NoteProblem(TfrView& view, const std::string& message) {
+    const bool barcode = dynamic_cast<TfrBarCodeView*>(&view) && IsLabelBarcodeObject(view);
+    const bool code2d = dynamic_cast<TfrCode2DView*>(&view) != nullptr;
+    if (!barcode && !code2d) return;
+    const std::pair<int, std::string> where{query_->RecNo(), view.Name};
+    if (unprintable_.count(where)) return;
+    QString why;
+    if (barcode) {
+        const std::optional<std::string> value = LabelBarcodeValue(*query_);
+        if (!value)
+            why = QStringLiteral("no barcode value");
+        else if (value->empty())
+            why = QStringLiteral("empty barcode value");
+        else
+            why = QStringLiteral("barcode \"%1\" cannot be encoded: %2")
+                      .arg(FromCp936(*value), FromCp936(message));
+        why += QStringLiteral(", printed without bars");
+    } else {
+        // The value as the object evaluated it for this output.
+        const std::string value = TfrCode2DView::TextOf(view.WorkMemo);
+        why = rtl::Trim(value).empty()
+                  ? QStringLiteral("%1 has no value").arg(FromCp936(view.Name))
+                  : QStringLiteral("%1 \"%2\" cannot be encoded: %3")
+                        .arg(FromCp936(view.Name), FromCp936(value), FromCp936(message));
+        why += QStringLiteral(", printed without a symbol");
+    }
+    unprintable_[where] = {FromCp936(query_->FieldByName("Title").AsString()), why};
+}
+
+void TLabelJob::Build() {
+    hidden_.clear();
+    unprintable_.clear();
+    // The codes say which records they cannot print, and why, as the build
+    // outputs them: nothing is encoded a second time to find out.
+    rtl::ScopedRestore<std::function<void(TfrView&, const std::string&)>> problems(
+        frEngineHooks().ReportOutputProblem,
+        [this](TfrView& view, const std::string& message) { NoteProblem(view, message); });
+    bool built = false;
+    try {
+        built = report_->BuildPreparedReport();
+    } catch (const EfrError& e) {
+        throw StageError(TStage::Build, e);
+    }
+    if (!built)
+        throw ELabelJobError(
+            TStage::Build,
+            QStringLiteral("the labels could not be made from the template %1").arg(templatePath_));
+}
+
+void TLabelJob::Print(const QString& pdf, const QString& pages, int copies) {
+    bool done = false;
+    try {
+        if (!pdf.isEmpty()) {
+            done = PrintBuiltReportToPdf(*report_, pdf, ToCp936(pages), copies);
+        } else {
+            TfrPrintRequest request;
+            request.PageList = ToCp936(pages);
+            request.Copies = copies;
+            done = PrintBuiltReport(*report_, request);
+        }
+    } catch (const EfrError& e) {
+        throw StageError(TStage::Print, e);
+    }
+    if (!done)
+        throw ELabelJobError(TStage::Print,
+                             QStringLiteral("printing was stopped; nothing printed"));
 }

@@ -1,23 +1,67 @@
 #pragma once
-// What the main window and the batch mode share to print labels: the
-// connection string for a database file, the binding of the query to the
-// report through frDBDataSet1, and the rule that fills the barcode object B
-// with each record's barcode. Kept in one place so both print the same.
+// One label job, as the main window and the batch mode both run it: connect
+// to a database file, pick a table and its fields, open the records, read
+// the template, choose the printer, fill the barcode object B from each
+// record, build and print. Each stage that fails throws ELabelJobError
+// with the message the operator reads, so both print the same way and say
+// the same things.
+
+#include "platform/rtl/errors.h"
 
 #include <QString>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TfrComponentContainer;
 class TfrDBDataSet;
 class TfrReport;
 class TfrView;
 namespace db {
+class TADOConnection;
 class TADOQuery;
-}
+} // namespace db
 namespace rtl {
 class TStringList;
 }
+
+// A stage of the label job that failed. `Message` is the text the window
+// shows; Text() the batch mode's line: the message and what it adds after it
+// (the file, the cause).
+class ELabelJobError : public EfrError {
+public:
+    enum class TStage { Connect, Table, Fields, Records, Template, Build, Printer, Print };
+
+    ELabelJobError(TStage stage, const QString& message, const QString& detail = {});
+
+    TStage Stage;
+    QString Message;
+    QString Text() const { return line_; }
+
+private:
+    QString line_;
+};
+
+// Which records of which table: the barcode and label-name columns, narrowed
+// to the records whose barcode or name contains a part when one is given
+// (an empty part keeps the records whose value is not null).
+struct TLabelRecords {
+    QString Table;
+    QString Barcode;
+    QString Name;
+    std::optional<QString> FindBarcode;
+    std::optional<QString> FindName;
+};
+
+// A code of a record that printed nothing (a barcode B without bars, a 2-D
+// code without its symbol): the record's label name and why.
+struct TUnprintableLabel {
+    QString Name;
+    QString Why;
+};
 
 // The connection string for a database file or server address and its
 // password (trimmed by the caller); no password part for an empty one. A
@@ -32,12 +76,6 @@ bool IsServerSource(const QString& source);
 // of Access files; for a server or a text file the reason follows it.
 QString ConnectFailedMessage(const QString& source, const QString& reason);
 
-// frDBDataSet1 walks `query`, the report prints from frDBDataSet1, and the
-// form's container lists them under the names templates use (ADOQuery1,
-// frDBDataSet1, frReport1).
-void BindLabelReport(TfrComponentContainer& form, db::TADOQuery& query, TfrDBDataSet& dataSet,
-                     TfrReport& report);
-
 // The current record's barcode as B prints it (blanks trimmed); none for a
 // null value.
 std::optional<std::string> LabelBarcodeValue(const db::TADOQuery& query);
@@ -50,3 +88,88 @@ void FillLabelBarcode(const db::TADOQuery& query, rtl::TStringList& memo, TfrVie
 
 // True for the object FillLabelBarcode fills.
 bool IsLabelBarcodeObject(const TfrView& view);
+
+class TLabelJob {
+public:
+    // The report walks the query through frDBDataSet1, which templates find
+    // by the names a form gives its components (ADOQuery1, frDBDataSet1,
+    // frReport1); the report's before-print rule is BeforePrint.
+    TLabelJob();
+    ~TLabelJob();
+    TLabelJob(const TLabelJob&) = delete;
+    TLabelJob& operator=(const TLabelJob&) = delete;
+
+    db::TADOConnection& Connection() { return *connection_; }
+    db::TADOQuery& Query() { return *query_; }
+    TfrDBDataSet& DataSet();
+    TfrReport& Report() { return *report_; }
+
+    // Where the label template is read: Print.frf in the program's folder
+    // (the folder's own separator and one more), or in the installed data
+    // folder when only that one has it.
+    static QString TemplatePath();
+
+    // Closes the connection and opens the database file, which must exist
+    // under `typedPath` as typed, or the server it addresses; the path and
+    // the password are used trimmed. With `standardInput`, "-" reads a text
+    // table from standard input; otherwise "-" is a file of that name.
+    // Throws the connect stage's error.
+    void Connect(const QString& typedPath, const QString& password, bool standardInput = false);
+    // The tables and views of the connected database; the connect stage's
+    // error when they cannot be listed.
+    std::vector<std::string> TableNames();
+    // The field names of a table, in column order; the query is closed
+    // afterwards. Throws the table stage's error with the database's message.
+    std::vector<std::string> FieldNames(const QString& table);
+    // (Re)opens the query on the records as NUM and Title. Throws the
+    // records stage's error with the database's message.
+    void OpenRecords(const TLabelRecords& records);
+
+    // Reads the template into the report afresh; false, changing nothing,
+    // when there is no such file.
+    bool ReadTemplate(const QString& path);
+    // The same, a missing file being the template stage's error.
+    void LoadTemplate(const QString& path);
+
+    // Lays the labels out for a print queue, or for no printer (empty: the
+    // virtual printer, so a PDF file does not depend on this machine's
+    // printers). Throws the printer stage's error for an unknown queue.
+    void UsePrinter(const QString& queue);
+
+    // The label position the first sheet starts on (counted across, then
+    // down): the positions before it stay empty.
+    void SetFirstPosition(int position);
+
+    // The report's before-print rule for every object it outputs: hides the
+    // objects of the empty positions, and fills B (FillLabelBarcode).
+    void BeforePrint(rtl::TStringList& memo, TfrView& view);
+
+    // Builds the labels from the template last loaded; the codes that
+    // cannot print are noted (Unprintable). Throws the build stage's error.
+    void Build();
+    // What of the last Build printed no code, once per record number and
+    // object name, in that order.
+    using TUnprintable = std::map<std::pair<int, std::string>, TUnprintableLabel>;
+    const TUnprintable& Unprintable() const { return unprintable_; }
+
+    // Prints the built labels into a PDF file (when `pdf` is given) or onto
+    // the printer chosen with UsePrinter. Throws the print stage's error,
+    // also when printing was stopped.
+    void Print(const QString& pdf, const QString& pages, int copies);
+
+private:
+    class TLabelDataSet;
+    void NoteProblem(TfrView& view, const std::string& message);
+
+    std::unique_ptr<db::TADOConnection> connection_;
+    std::unique_ptr<db::TADOQuery> query_;
+    std::unique_ptr<TfrReport> report_;
+    std::unique_ptr<TLabelDataSet> dataSet_;
+    // The components as templates name them; declared last, so it goes
+    // before the components it lists.
+    std::unique_ptr<TfrComponentContainer> components_;
+    QString databasePath_; // as typed
+    QString templatePath_;
+    std::vector<TfrView*> hidden_; // objects hidden on the empty positions
+    TUnprintable unprintable_;
+};
