@@ -2,6 +2,278 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>TLabelJob</name>
+    <message>
+        <source>cannot use print queue "%1": %2</source>
+        <translation>无法使用打印队列“%1”：%2</translation>
+    </message>
+    <message>
+        <source>no print queue named "%1"</source>
+        <translation>没有名为“%1”的打印队列</translation>
+    </message>
+    <message>
+        <source>no barcode value</source>
+        <translation>没有条码值</translation>
+    </message>
+    <message>
+        <source>empty barcode value</source>
+        <translation>条码值为空</translation>
+    </message>
+    <message>
+        <source>barcode "%1" cannot be encoded: %2</source>
+        <translation>条码“%1”无法编码：%2</translation>
+    </message>
+    <message>
+        <source>the labels could not be made from the template %1</source>
+        <translation>无法用模板 %1 生成标签</translation>
+    </message>
+    <message>
+        <source>printing was stopped; nothing printed</source>
+        <translation>打印已停止；未打印任何内容</translation>
+    </message>
+    <message>
+        <source>, printed without bars</source>
+        <translation>，打印时没有条码</translation>
+    </message>
+    <message>
+        <source>%1 has no value</source>
+        <translation>%1 没有值</translation>
+    </message>
+    <message>
+        <source>%1 "%2" cannot be encoded: %3</source>
+        <translation>%1“%2”无法编码：%3</translation>
+    </message>
+    <message>
+        <source>, printed without a symbol</source>
+        <translation>，打印时没有符号</translation>
+    </message>
+</context>
+<context>
+    <name>batch</name>
+    <message>
+        <source>the template is protected by a password; batch mode cannot ask for it</source>
+        <translation>模板受密码保护；批处理方式无法询问密码</translation>
+    </message>
+    <message>
+        <source>question "%1" answered No (batch mode)</source>
+        <translation>问题“%1”已回答“否”（批处理方式）</translation>
+    </message>
+    <message>
+        <source>INPUT "%1" answered with its default "%2" (batch mode)</source>
+        <translation>INPUT“%1”已用默认值“%2”回答（批处理方式）</translation>
+    </message>
+    <message>
+        <source>MESSAGEBOX "%1" answered with its first button (%2) (batch mode)</source>
+        <translation>MESSAGEBOX“%1”已用第一个按钮（%2）回答（批处理方式）</translation>
+    </message>
+    <message>
+        <source>the database file</source>
+        <translation>数据库文件</translation>
+    </message>
+    <message>
+        <source>its database password</source>
+        <translation>数据库密码</translation>
+    </message>
+    <message>
+        <source>the table</source>
+        <translation>数据表</translation>
+    </message>
+    <message>
+        <source>the field printed as the barcode</source>
+        <translation>打印为条码的字段</translation>
+    </message>
+    <message>
+        <source>the field printed as the label name</source>
+        <translation>打印为标签名的字段</translation>
+    </message>
+    <message>
+        <source>only records whose barcode contains X</source>
+        <translation>只打印条码含有 X 的记录</translation>
+    </message>
+    <message>
+        <source>only records whose name contains Y</source>
+        <translation>只打印名称含有 Y 的记录</translation>
+    </message>
+    <message>
+        <source>the label template (default: Print.frf beside the program
+or in its installed data folder)</source>
+        <translation>标签模板（默认：程序旁或其安装数据文件夹中的 Print.frf）</translation>
+    </message>
+    <message>
+        <source>write the labels into a PDF file</source>
+        <translation>把标签写入 PDF 文件</translation>
+    </message>
+    <message>
+        <source>print them on a CUPS print queue</source>
+        <translation>在 CUPS 打印队列上打印</translation>
+    </message>
+    <message>
+        <source>copies of every page (default 1)</source>
+        <translation>每页的份数（默认 1）</translation>
+    </message>
+    <message>
+        <source>only these pages, e.g. 1,3,5-12 or 7-</source>
+        <translation>只打印这些页，例如 1,3,5-12 或 7-</translation>
+    </message>
+    <message>
+        <source>start on label position N of the first sheet, counted
+across, then down (default 1)</source>
+        <translation>从第一张纸的第 N 个标签位置开始，
+先横向再纵向计数（默认 1）</translation>
+    </message>
+    <message>
+        <source>takes a number from 1 to 9999</source>
+        <translation>须为 1 到 9999 的数</translation>
+    </message>
+    <message>
+        <source>takes a label position from 1 on</source>
+        <translation>须为从 1 起的标签位置</translation>
+    </message>
+    <message>
+        <source>%1 %2, not "%3"</source>
+        <translation>%1 %2，而不是“%3”</translation>
+    </message>
+    <message>
+        <source>%1 is required</source>
+        <translation>缺少 %1</translation>
+    </message>
+    <message>
+        <source>give one of --pdf FILE and --print QUEUE</source>
+        <translation>请给出 --pdf FILE 与 --print QUEUE 之一</translation>
+    </message>
+    <message>
+        <source>--pages takes page numbers such as 1,3,5-12, not "%1"</source>
+        <translation>--pages 须为页码，例如 1,3,5-12，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>%1 has no table "%2" (its tables: %3)</source>
+        <translation>%1 中没有数据表“%2”（其数据表：%3）</translation>
+    </message>
+    <message>
+        <source>table "%1" has no field "%2" (its fields: %3)</source>
+        <translation>数据表“%1”中没有字段“%2”（其字段：%3）</translation>
+    </message>
+    <message>
+        <source>no records to print; nothing written</source>
+        <translation>没有可打印的记录；未写入任何内容</translation>
+    </message>
+    <message>
+        <source>printing: %1 of %2 pages</source>
+        <translation>正在打印：第 %1 页，共 %2 页</translation>
+    </message>
+    <message>
+        <source>%1 of %2 records, %3 pages</source>
+        <translation>%1/%2 条记录，%3 页</translation>
+    </message>
+    <message>
+        <source>(the main window)</source>
+        <translation>（主窗口）</translation>
+    </message>
+    <message>
+        <source>Prints one label per record of a table of an Access (.mdb, .accdb) or SQLite
+database, without a window.
+</source>
+        <translation>为 Access（.mdb、.accdb）或 SQLite 数据库中数据表的每条记录打印一个标签，
+不打开窗口。
+</translation>
+    </message>
+    <message>
+        <source>this text</source>
+        <translation>显示本说明</translation>
+    </message>
+    <message>
+        <source>Exit codes: 0 done, 1 usage error, 2 database or template error, 3 printing error.
+</source>
+        <translation>退出码：0 完成，1 用法错误，2 数据库或模板错误，3 打印错误。
+</translation>
+    </message>
+    <message>
+        <source>unexpected argument "%1"</source>
+        <translation>多余的参数“%1”</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>未知选项 %1</translation>
+    </message>
+    <message>
+        <source>%1 given twice</source>
+        <translation>%1 给出了两次</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <translation>%1 需要一个值</translation>
+    </message>
+    <message>
+        <source>the label template %1 could not be read</source>
+        <translation>无法读取标签模板 %1</translation>
+    </message>
+    <message>
+        <source>%1 labels on %2 pages sent to %3</source>
+        <translation>%1 个标签，%2 页，已发送到 %3</translation>
+    </message>
+    <message>
+        <source>%1 labels on %2 pages written to %3</source>
+        <translation>%1 个标签，%2 页，已写入 %3</translation>
+    </message>
+    <message>
+        <source>Try 'labelprint --help'.
+</source>
+        <translation>请试用“labelprint --help”。
+</translation>
+    </message>
+    <message>
+        <source>record %1 (%2): %3</source>
+        <translation>记录 %1（%2）：%3</translation>
+    </message>
+</context>
+<context>
+    <name>db</name>
+    <message>
+        <source>Cannot find the input table or query '%1'. Make sure it exists and that its name is spelled correctly.</source>
+        <translation>找不到输入表或查询“%1”。请确认它存在且名称拼写正确。</translation>
+    </message>
+    <message>
+        <source>The table cannot be read: %1</source>
+        <translation>无法读取该数据表：%1</translation>
+    </message>
+    <message>
+        <source>Could not find file '%1'.</source>
+        <translation>找不到文件“%1”。</translation>
+    </message>
+    <message>
+        <source>Could not open file '%1'.</source>
+        <translation>无法打开文件“%1”。</translation>
+    </message>
+    <message>
+        <source>Could not open file '%1'</source>
+        <translation>无法打开文件“%1”</translation>
+    </message>
+    <message>
+        <source>Unrecognized database format '%1': it is neither an Access nor a SQLite database</source>
+        <translation>无法识别的数据库格式“%1”：它既不是 Access 也不是 SQLite 数据库</translation>
+    </message>
+    <message>
+        <source>Unrecognized database format '%1': %2</source>
+        <translation>无法识别的数据库格式“%1”：%2</translation>
+    </message>
+    <message>
+        <source>Unrecognized database format '%1'</source>
+        <translation>无法识别的数据库格式“%1”</translation>
+    </message>
+    <message>
+        <source>Not a valid password.</source>
+        <translation>密码无效。</translation>
+    </message>
+    <message>
+        <source>Could not open database '%1' (%2)</source>
+        <translation>无法打开数据库“%1”（%2）</translation>
+    </message>
+    <message>
+        <source>Unrecognized database format '%1': it is neither an Access nor a SQLite database, nor a text table (.csv, .tsv, .txt)</source>
+        <translation>无法识别的数据库格式“%1”：它既不是 Access 或 SQLite 数据库，也不是文本表（.csv、.tsv、.txt）</translation>
+    </message>
+</context>
+<context>
     <name>rtl</name>
     <message>
         <source>'%1' is not a valid integer value</source>

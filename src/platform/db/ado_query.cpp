@@ -5,6 +5,7 @@
 #include "platform/db/database_error.h"
 #include "platform/db/sql_statement.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/translations.h"
 
 #include <algorithm>
 #include <cstring>
@@ -209,7 +210,7 @@ RowStore ReadMatchingRows(Backend& backend, std::size_t table, const QueryPlan& 
         throw;
     } catch (const EfrError& e) {
         // A value the backend could not convert: the table is what failed.
-        throw EDatabaseError(std::string("The table cannot be read: ") + e.what());
+        throw EDatabaseError(rtl::TrMessage("db", "The table cannot be read: %1", {e.what()}));
     }
     return store;
 }

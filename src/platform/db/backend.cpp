@@ -5,6 +5,7 @@
 #include "platform/db/jet_header.h"
 #include "platform/db/server_address.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/translations.h"
 #include "platform/text/cp936.h"
 
 #include <cstdio>
@@ -16,8 +17,10 @@
 namespace db {
 
 void RaiseMissingTable(const std::string& name) {
-    throw EDatabaseError("Cannot find the input table or query '" + name +
-                         "'. Make sure it exists and that its name is spelled correctly.");
+    throw EDatabaseError(rtl::TrMessage("db",
+                                        "Cannot find the input table or query '%1'. Make sure it "
+                                        "exists and that its name is spelled correctly.",
+                                        {name}));
 }
 
 std::size_t FindName(const std::vector<std::string>& names, std::string_view name) {
@@ -48,9 +51,9 @@ std::unique_ptr<Backend> OpenDatabaseFile(const std::string& utf8Path,
                                           const std::string& password) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(utf8Path, ec))
-        throw EDatabaseError("Could not find file '" + displayName + "'.");
+        throw EDatabaseError(rtl::TrMessage("db", "Could not find file '%1'.", {displayName}));
     std::ifstream in(utf8Path, std::ios::binary);
-    if (!in) throw EDatabaseError("Could not open file '" + displayName + "'.");
+    if (!in) throw EDatabaseError(rtl::TrMessage("db", "Could not open file '%1'.", {displayName}));
     char head[32] = {};
     in.read(head, sizeof head);
     const std::string_view sig(head, static_cast<std::size_t>(in.gcount()));
@@ -71,9 +74,11 @@ std::unique_ptr<Backend> OpenDatabaseFile(const std::string& utf8Path,
             text::Utf8ToCp936(std::filesystem::path(utf8Path).stem().string());
         return OpenDelimitedText(bytes, table, displayName, DelimiterForName(utf8Path));
     }
-    throw EDatabaseError("Unrecognized database format '" + displayName +
-                         "': it is neither an Access nor a SQLite database, nor a text table "
-                         "(.csv, .tsv, .txt)");
+    throw EDatabaseError(rtl::TrMessage("db",
+                                        "Unrecognized database format '%1': it is neither an "
+                                        "Access nor a SQLite database, nor a text table (.csv, "
+                                        ".tsv, .txt)",
+                                        {displayName}));
 }
 
 std::unique_ptr<Backend> OpenDataSource(const std::string& source, bool hasPassword,

@@ -16,6 +16,7 @@
 #include "platform/db/database_error.h"
 #include "platform/db/jet_header.h"
 #include "platform/db/unicode.h"
+#include "platform/rtl/translations.h"
 #include "platform/text/cp936.h"
 
 #include <mdbtools.h>
@@ -752,7 +753,8 @@ std::unique_ptr<Backend> OpenAccessFile(const std::string& utf8Path, const std::
     std::ifstream in(utf8Path, std::ios::binary);
     std::error_code ec;
     const auto fileSize = std::filesystem::file_size(utf8Path, ec);
-    if (!in || ec) throw EDatabaseError("Could not open file '" + displayName + "'");
+    if (!in || ec)
+        throw EDatabaseError(rtl::TrMessage("db", "Could not open file '%1'", {displayName}));
     std::string page0(4096, '\0');
     in.read(page0.data(), static_cast<std::streamsize>(page0.size()));
     page0.resize(static_cast<std::size_t>(in.gcount()));
@@ -761,15 +763,18 @@ std::unique_ptr<Backend> OpenAccessFile(const std::string& utf8Path, const std::
     try {
         header = jet::ReadJetHeader(page0, fileSize);
     } catch (const EDatabaseError& e) {
-        throw EDatabaseError("Unrecognized database format '" + displayName + "': " + e.what());
+        throw EDatabaseError(
+            rtl::TrMessage("db", "Unrecognized database format '%1': %2", {displayName, e.what()}));
     }
     const std::string given = hasPassword ? password : std::string();
     const std::uint64_t pages = fileSize / header.PageSize;
     if (!header.OfficeEncrypted()) {
-        if (!header.PasswordMatches(given)) throw EDatabaseError("Not a valid password.");
+        if (!header.PasswordMatches(given))
+            throw EDatabaseError(rtl::TrMessage("db", "Not a valid password."));
         MdbHandle* mdb = mdb_open(utf8Path.c_str(), MDB_NOFLAGS);
         if (mdb == nullptr)
-            throw EDatabaseError("Unrecognized database format '" + displayName + "'");
+            throw EDatabaseError(
+                rtl::TrMessage("db", "Unrecognized database format '%1'", {displayName}));
         return std::make_unique<MdbBackend>(mdb, displayName, pages);
     }
 
@@ -785,16 +790,19 @@ std::unique_ptr<Backend> OpenAccessFile(const std::string& utf8Path, const std::
         throw EDatabaseError("The database '" + displayName +
                              "' is encrypted in a way this program cannot read (" + e.detail + ")");
     }
-    if (!decryptor->Unlock(given)) throw EDatabaseError("Not a valid password.");
+    if (!decryptor->Unlock(given))
+        throw EDatabaseError(rtl::TrMessage("db", "Not a valid password."));
     auto image = std::make_unique<jet::PlainImage>(static_cast<std::size_t>(fileSize));
     in.clear();
     in.seekg(0);
     in.read(reinterpret_cast<char*>(image->data()), static_cast<std::streamsize>(image->size()));
     if (static_cast<std::uint64_t>(in.gcount()) != fileSize)
-        throw EDatabaseError("Could not open file '" + displayName + "'");
+        throw EDatabaseError(rtl::TrMessage("db", "Could not open file '%1'", {displayName}));
     jet::DecryptAccdbImage(*decryptor, image->data(), image->size());
     MdbHandle* mdb = mdb_open_buffer(image->data(), image->size(), MDB_NOFLAGS);
-    if (mdb == nullptr) throw EDatabaseError("Unrecognized database format '" + displayName + "'");
+    if (mdb == nullptr)
+        throw EDatabaseError(
+            rtl::TrMessage("db", "Unrecognized database format '%1'", {displayName}));
     return std::make_unique<MdbBackend>(mdb, displayName, pages, std::move(image));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/database_error.h"
 #include "platform/db/unicode.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/translations.h"
 #include "platform/text/cp936.h"
 
 #include <sqlite3.h>
@@ -308,8 +309,8 @@ std::unique_ptr<Backend> OpenSqliteFile(const std::string& utf8Path,
     if (rc != SQLITE_OK) {
         const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
-        throw EDatabaseError("Could not open database '" + displayName + "' (" +
-                             text::Utf8ToCp936(why) + ")");
+        throw EDatabaseError(rtl::TrMessage("db", "Could not open database '%1' (%2)",
+                                            {displayName, text::Utf8ToCp936(why)}));
     }
     sqlite3_busy_timeout(db, 2000);
     sqlite3_extended_result_codes(db, 1);

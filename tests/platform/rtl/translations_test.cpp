@@ -1,3 +1,5 @@
+#include "platform/db/backend.h"
+#include "platform/db/database_error.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/translations.h"
 #include "platform/rtl/variant.h"
@@ -37,6 +39,14 @@ TEST_F(Translations, ChineseLocaleTranslatesQtAndOurMessages) {
         ADD_FAILURE() << "no conversion error";
     } catch (const EfrError& e) {
         EXPECT_TRUE(text::Cp936ToQString(e.what()).contains(u"无法将类型")) << e.what();
+    }
+
+    // What the database layer tells the operator.
+    try {
+        db::OpenDatabaseFile("/nonexistent/labels.mdb", "labels.mdb", false, {});
+        ADD_FAILURE() << "opened a missing file";
+    } catch (const EfrError& e) {
+        EXPECT_EQ(text::Cp936ToQString(e.what()), QStringLiteral("找不到文件“labels.mdb”。"));
     }
 
     RemoveTranslations();
