@@ -225,6 +225,30 @@ database, without a window.
         <source>record %1 (%2): %3</source>
         <translation>记录 %1（%2）：%3</translation>
     </message>
+    <message>
+        <source>the database file: .mdb, .accdb, SQLite, or .csv/.tsv/.txt
+(one table named after the file); - reads CSV from
+standard input as the table stdin; or a server:
+postgresql://USER@HOST[:PORT]/DB, mysql://USER@HOST/DB,
+odbc://DSN</source>
+        <translation>数据库文件：.mdb、.accdb、SQLite 或 .csv/.tsv/.txt
+（一个以文件名命名的数据表）；- 从标准输入读取 CSV，
+作为数据表 stdin；或者服务器：
+postgresql://USER@HOST[:PORT]/DB、mysql://USER@HOST/DB、
+odbc://DSN</translation>
+    </message>
+    <message>
+        <source>its database password, or the server user's password</source>
+        <translation>数据库密码，或服务器用户的密码</translation>
+    </message>
+    <message>
+        <source>Prints one label per record of a table of an Access (.mdb, .accdb) or SQLite
+database, a CSV or TSV file, or a database server, without a window.
+</source>
+        <translation>为 Access（.mdb、.accdb）或 SQLite 数据库、CSV 或 TSV 文件或数据库服务器中
+数据表的每条记录打印一个标签，不打开窗口。
+</translation>
+    </message>
 </context>
 <context>
     <name>db</name>

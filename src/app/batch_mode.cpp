@@ -5,6 +5,8 @@
 #include "platform/db/ado_query.h"
 #include "platform/gdi/font_substitution.h"
 #include "platform/print/system_printer.h"
+#include "platform/rtl/number_input.h"
+#include "platform/rtl/translations.h"
 #include "report/barcode/barcode_view.h"
 #include "report/barcode/code2d_view.h"
 #include "report/core/process_state.h"
@@ -16,6 +18,7 @@
 #include "report/output/print_report.h"
 #include "report/printer/printer.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -28,6 +31,11 @@ using TStage = ELabelJobError::TStage;
 
 namespace {
 
+// The batch mode's own messages, in the locale's language where we have it.
+QString Tr(const char* source) {
+    return QCoreApplication::translate("batch", source);
+}
+
 void Say(const QString& text) {
     const QByteArray bytes = (QStringLiteral("labelprint: ") + text + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
@@ -37,7 +45,7 @@ void Say(const QString& text) {
 // A whole number in [low, high], or none.
 std::optional<int> WholeNumber(const QString& text, int low, int high) {
     bool ok = false;
-    const qlonglong n = text.trimmed().toLongLong(&ok);
+    const qlonglong n = rtl::NormalizeNumberInput(text).trimmed().toLongLong(&ok);
     if (!ok || n < low || n > high) return std::nullopt;
     return static_cast<int>(n);
 }
@@ -75,23 +83,22 @@ public:
             shown.push_back(FromCp936(text));
         };
         hooks.AskPassword = [](std::string&) {
-            Say(QStringLiteral("the template is protected by a password; batch mode cannot ask "
-                               "for it"));
+            Say(Tr("the template is protected by a password; batch mode cannot ask for it"));
             return false;
         };
         hooks.AskYesNo = [](const std::string& text, const std::string&) {
-            Say(QStringLiteral("question \"%1\" answered No (batch mode)").arg(FromCp936(text)));
+            Say(Tr("question \"%1\" answered No (batch mode)").arg(FromCp936(text)));
             return false;
         };
         hooks.InputBox = [](const std::string&, const std::string& prompt,
                             const std::string& defaultText) {
-            Say(QStringLiteral("INPUT \"%1\" answered with its default \"%2\" (batch mode)")
+            Say(Tr("INPUT \"%1\" answered with its default \"%2\" (batch mode)")
                     .arg(FromCp936(prompt), FromCp936(defaultText)));
             return defaultText;
         };
         hooks.MessageBox = [](const std::string& text, const std::string&, int flags) {
             const int answer = frFirstButtonOf(flags);
-            Say(QStringLiteral("MESSAGEBOX \"%1\" answered with its first button (%2) (batch mode)")
+            Say(Tr("MESSAGEBOX \"%1\" answered with its first button (%2) (batch mode)")
                     .arg(FromCp936(text))
                     .arg(answer));
             return answer;
@@ -145,78 +152,80 @@ struct BatchOption {
 const BatchOption kBatchOptions[] = {
     {.Name = "--db",
      .Argument = "FILE",
-     .Help = "the database file: .mdb, .accdb, SQLite, or .csv/.tsv/.txt\n"
-             "(one table named after the file); - reads CSV from\n"
-             "standard input as the table stdin; or a server:\n"
-             "postgresql://USER@HOST[:PORT]/DB, mysql://USER@HOST/DB,\n"
-             "odbc://DSN",
+     .Help =
+         QT_TRANSLATE_NOOP("batch", "the database file: .mdb, .accdb, SQLite, or .csv/.tsv/.txt\n"
+                                    "(one table named after the file); - reads CSV from\n"
+                                    "standard input as the table stdin; or a server:\n"
+                                    "postgresql://USER@HOST[:PORT]/DB, mysql://USER@HOST/DB,\n"
+                                    "odbc://DSN"),
      .Target = &BatchOptions::Database,
      .Required = true},
     {.Name = "--password",
      .Argument = "W",
-     .Help = "its database password, or the server user's password",
+     .Help = QT_TRANSLATE_NOOP("batch", "its database password, or the server user's password"),
      .Target = &BatchOptions::Password,
      .Trimmed = true},
     {.Name = "--table",
      .Argument = "T",
-     .Help = "the table",
+     .Help = QT_TRANSLATE_NOOP("batch", "the table"),
      .Target = &BatchOptions::Table,
      .Trimmed = true,
      .Required = true},
     {.Name = "--barcode",
      .Argument = "FIELD",
-     .Help = "the field printed as the barcode",
+     .Help = QT_TRANSLATE_NOOP("batch", "the field printed as the barcode"),
      .Target = &BatchOptions::Barcode,
      .Trimmed = true,
      .Required = true},
     {.Name = "--name",
      .Argument = "FIELD",
-     .Help = "the field printed as the label name",
+     .Help = QT_TRANSLATE_NOOP("batch", "the field printed as the label name"),
      .Target = &BatchOptions::Name,
      .Trimmed = true,
      .Required = true},
     {.Name = "--find-barcode",
      .Argument = "X",
-     .Help = "only records whose barcode contains X",
+     .Help = QT_TRANSLATE_NOOP("batch", "only records whose barcode contains X"),
      .Target = &BatchOptions::FindBarcode,
      .Trimmed = true},
     {.Name = "--find-name",
      .Argument = "Y",
-     .Help = "only records whose name contains Y",
+     .Help = QT_TRANSLATE_NOOP("batch", "only records whose name contains Y"),
      .Target = &BatchOptions::FindName,
      .Trimmed = true},
     {.Name = "--template",
      .Argument = "FILE",
-     .Help = "the label template (default: Print.frf beside the program\n"
-             "or in its installed data folder)",
+     .Help =
+         QT_TRANSLATE_NOOP("batch", "the label template (default: Print.frf beside the program\n"
+                                    "or in its installed data folder)"),
      .Target = &BatchOptions::Template},
     {.Name = "--pdf",
      .Argument = "OUT.pdf",
-     .Help = "write the labels into a PDF file",
+     .Help = QT_TRANSLATE_NOOP("batch", "write the labels into a PDF file"),
      .Target = &BatchOptions::Pdf},
     {.Name = "--print",
      .Argument = "QUEUE",
-     .Help = "print them on a CUPS print queue",
+     .Help = QT_TRANSLATE_NOOP("batch", "print them on a CUPS print queue"),
      .Target = &BatchOptions::Queue},
     {.Name = "--copies",
      .Argument = "N",
-     .Help = "copies of every page (default 1)",
+     .Help = QT_TRANSLATE_NOOP("batch", "copies of every page (default 1)"),
      .Target = &BatchOptions::Copies,
      .Low = 1,
      .High = 9999,
-     .Refusal = "takes a number from 1 to 9999"},
+     .Refusal = QT_TRANSLATE_NOOP("batch", "takes a number from 1 to 9999")},
     {.Name = "--pages",
      .Argument = "RANGE",
-     .Help = "only these pages, e.g. 1,3,5-12 or 7-",
+     .Help = QT_TRANSLATE_NOOP("batch", "only these pages, e.g. 1,3,5-12 or 7-"),
      .Target = &BatchOptions::Pages},
     {.Name = "--first",
      .Argument = "N",
-     .Help = "start on label position N of the first sheet, counted\n"
-             "across, then down (default 1)",
+     .Help = QT_TRANSLATE_NOOP("batch", "start on label position N of the first sheet, counted\n"
+                                        "across, then down (default 1)"),
      .Target = &BatchOptions::First,
      .Low = 1,
      .High = 100000,
-     .Refusal = "takes a label position from 1 on"},
+     .Refusal = QT_TRANSLATE_NOOP("batch", "takes a label position from 1 on")},
 };
 
 const BatchOption* FindOption(const QString& name) {
@@ -235,8 +244,8 @@ QString Store(const BatchOption& option, const QString& given, BatchOptions& o) 
     } else {
         const std::optional<int> n = WholeNumber(value, option.Low, option.High);
         if (!n)
-            return QStringLiteral("%1 %2, not \"%3\"")
-                .arg(QLatin1String(option.Name), QLatin1String(option.Refusal), value);
+            return Tr("%1 %2, not \"%3\"")
+                .arg(QLatin1String(option.Name), Tr(option.Refusal), value);
         o.*std::get<BatchOption::Number>(option.Target) = *n;
     }
     return {};
@@ -246,15 +255,13 @@ QString Store(const BatchOption& option, const QString& given, BatchOptions& o) 
 QString Missing(const BatchOptions& o) {
     for (const BatchOption& option : kBatchOptions)
         if (option.Required && (o.*std::get<BatchOption::Text>(option.Target)).isEmpty())
-            return QStringLiteral("%1 is required").arg(QLatin1String(option.Name));
-    if (o.Pdf.isEmpty() == o.Queue.isEmpty())
-        return QStringLiteral("give one of --pdf FILE and --print QUEUE");
+            return Tr("%1 is required").arg(QLatin1String(option.Name));
+    if (o.Pdf.isEmpty() == o.Queue.isEmpty()) return Tr("give one of --pdf FILE and --print QUEUE");
     if (!o.Pages.isEmpty()) {
         try {
             ParsePageNumbers(ToCp936(o.Pages), 1);
         } catch (const EfrError&) {
-            return QStringLiteral("--pages takes page numbers such as 1,3,5-12, not \"%1\"")
-                .arg(o.Pages);
+            return Tr("--pages takes page numbers such as 1,3,5-12, not \"%1\"").arg(o.Pages);
         }
     }
     return {};
@@ -266,19 +273,17 @@ void OpenRecords(TLabelJob& job, const BatchOptions& o) {
     job.Connect(o.Database, o.Password, true);
     const std::vector<std::string> tables = job.TableNames();
     if (!Contains(tables, o.Table))
-        throw ELabelJobError(TStage::Table,
-                             QStringLiteral("%1 has no table \"%2\" (its tables: %3)")
-                                 .arg(o.Database, o.Table, NameList(tables)));
+        throw ELabelJobError(TStage::Table, Tr("%1 has no table \"%2\" (its tables: %3)")
+                                                .arg(o.Database, o.Table, NameList(tables)));
     const std::vector<std::string> fields = job.FieldNames(o.Table);
     for (const QString* field : {&o.Barcode, &o.Name})
         if (!Contains(fields, *field))
             throw ELabelJobError(TStage::Fields,
-                                 QStringLiteral("table \"%1\" has no field \"%2\" (its fields: %3)")
+                                 Tr("table \"%1\" has no field \"%2\" (its fields: %3)")
                                      .arg(o.Table, *field, NameList(fields)));
     job.OpenRecords({o.Table, o.Barcode, o.Name, o.FindBarcode, o.FindName});
     if (job.Query().RecordCount() == 0)
-        throw ELabelJobError(TStage::Records,
-                             QStringLiteral("no records to print; nothing written"));
+        throw ELabelJobError(TStage::Records, Tr("no records to print; nothing written"));
 }
 
 // Records and pages done, on a terminal.
@@ -289,11 +294,9 @@ void ShowProgressOnTerminal(TLabelJob& job, ProgressLine& progress, const bool& 
     report.ShowProgress = false;
     report.OnProgress = [&report, &query, &progress, &printing, records](int n) {
         if (printing)
-            progress.Show(QStringLiteral("printing: %1 of %2 pages")
-                              .arg(n)
-                              .arg(report.PreparedPages->Count()));
+            progress.Show(Tr("printing: %1 of %2 pages").arg(n).arg(report.PreparedPages->Count()));
         else
-            progress.Show(QStringLiteral("%1 of %2 records, %3 pages")
+            progress.Show(Tr("%1 of %2 records, %3 pages")
                               .arg(std::min(query.RecNo(), records))
                               .arg(records)
                               .arg(n));
@@ -308,11 +311,11 @@ QString BatchUsage() {
         "                  [--find-barcode X] [--find-name Y] [--template FILE]\n"
         "                  (--pdf OUT.pdf | --print QUEUE) [--copies N] [--pages RANGE]\n"
         "                  [--first N]\n"
-        "       labelprint [DATABASE | --sample]      (the main window)\n"
-        "\n"
-        "Prints one label per record of a table of an Access (.mdb, .accdb) or SQLite\n"
-        "database, a CSV or TSV file, or a database server, without a window.\n"
-        "\n");
+        "       labelprint [DATABASE | --sample]      ");
+    usage += Tr("(the main window)") + QStringLiteral("\n\n") +
+             Tr("Prints one label per record of a table of an Access (.mdb, .accdb) or SQLite\n"
+                "database, a CSV or TSV file, or a database server, without a window.\n") +
+             QStringLiteral("\n");
     const auto line = [&usage](const QString& option, const QString& help) {
         const QString indent(22, QLatin1Char(' '));
         usage += QStringLiteral("  ") + option.leftJustified(20) +
@@ -320,9 +323,8 @@ QString BatchUsage() {
                  QLatin1Char('\n');
     };
     for (const BatchOption& o : kBatchOptions)
-        line(QLatin1String(o.Name) + QLatin1Char(' ') + QLatin1String(o.Argument),
-             QLatin1String(o.Help));
-    line(QStringLiteral("--help"), QStringLiteral("this text"));
+        line(QLatin1String(o.Name) + QLatin1Char(' ') + QLatin1String(o.Argument), Tr(o.Help));
+    line(QStringLiteral("--help"), Tr("this text"));
     return usage + QStringLiteral("\n"
                                   "Exit codes: 0 done, 1 usage error, 2 database or template "
                                   "error, 3 printing error.\n");
@@ -349,13 +351,12 @@ BatchParseResult ParseBatchArguments(const QStringList& args) {
             continue;
         }
         if (!name.startsWith(QLatin1String("--")))
-            return fail(QStringLiteral("unexpected argument \"%1\"").arg(args[i]));
+            return fail(Tr("unexpected argument \"%1\"").arg(args[i]));
         const BatchOption* option = FindOption(name);
-        if (!option) return fail(QStringLiteral("unknown option %1").arg(name));
-        if (seen.contains(name)) return fail(QStringLiteral("%1 given twice").arg(name));
+        if (!option) return fail(Tr("unknown option %1").arg(name));
+        if (seen.contains(name)) return fail(Tr("%1 given twice").arg(name));
         seen << name;
-        if (!inlineValue && i + 1 >= args.size())
-            return fail(QStringLiteral("%1 needs a value").arg(name));
+        if (!inlineValue && i + 1 >= args.size()) return fail(Tr("%1 needs a value").arg(name));
         const QString refusal = Store(*option, inlineValue ? *inlineValue : args[++i], o);
         if (!refusal.isEmpty()) return fail(refusal);
     }
@@ -392,9 +393,8 @@ int RunBatch(const BatchOptions& o) {
         const QString path = o.Template.isEmpty() ? TLabelJob::TemplatePath() : o.Template;
         job.LoadTemplate(path);
         if (!shown.empty())
-            throw ELabelJobError(
-                TStage::Template,
-                QStringLiteral("the label template %1 could not be read").arg(path));
+            throw ELabelJobError(TStage::Template,
+                                 Tr("the label template %1 could not be read").arg(path));
         // The printer the pages are laid out for, before they are built.
         job.UsePrinter(o.Queue);
         job.SetFirstPosition(o.First);
@@ -406,7 +406,7 @@ int RunBatch(const BatchOptions& o) {
         if (!job.Unprintable().empty()) shown.clear();
         sayShown();
         for (const auto& [where, label] : job.Unprintable())
-            Say(QStringLiteral("record %1 (%2): %3").arg(where.first).arg(label.Name, label.Why));
+            Say(Tr("record %1 (%2): %3").arg(where.first).arg(label.Name, label.Why));
         printing = true;
         job.Print(o.Pdf, o.Pages, o.Copies);
         progress.End();
@@ -418,29 +418,32 @@ int RunBatch(const BatchOptions& o) {
         return e.Stage >= TStage::Printer ? kBatchPrintError : kBatchDataError;
     }
     if (isatty(STDERR_FILENO) == 1)
-        Say(QStringLiteral("%1 labels on %2 pages %3 %4")
+        Say((o.Pdf.isEmpty() ? Tr("%1 labels on %2 pages sent to %3")
+                             : Tr("%1 labels on %2 pages written to %3"))
                 .arg(job.Query().RecordCount())
                 .arg(job.Report().PreparedPages->Count())
-                .arg(o.Pdf.isEmpty() ? QStringLiteral("sent to") : QStringLiteral("written to"),
-                     o.Pdf.isEmpty() ? o.Queue : o.Pdf));
+                .arg(o.Pdf.isEmpty() ? o.Queue : o.Pdf));
     return kBatchDone;
 }
 
 int BatchMain(int argc, char** argv) {
+    // Fonts and painting need a GUI application, never a display: batch
+    // runs also from a terminal whose display is gone.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    // A command line speaks the terminal's language (LC_ALL, LC_MESSAGES,
+    // LANG): Chinese under zh_CN, English otherwise.
+    rtl::InstallTranslations(QLocale::system());
+
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     const BatchParseResult parsed = ParseBatchArguments(args);
     if (!parsed.Options) {
         Say(parsed.Error);
-        std::fputs("Try 'labelprint --help'.\n", stderr);
+        std::fputs(Tr("Try 'labelprint --help'.\n").toUtf8().constData(), stderr);
         return kBatchUsageError;
     }
     if (parsed.Options->Help) return RunBatch(*parsed.Options);
-
-    // Fonts and painting need a GUI application, never a display: batch
-    // runs also from a terminal whose display is gone.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     // The engine's start-up without the windows.
     gdi::InstallFontSubstitutions();
     frRegisterBarCodeView();

@@ -10,6 +10,7 @@
 #include "platform/db/ado_query.h"
 #include "platform/rtl/string_list.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/password_edit.h"
 #include "report/barcode/barcode_view.h"
 #include "report/engine/db_dataset.h"
 #include "report/model/report.h"
@@ -23,7 +24,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -42,16 +42,6 @@ template <class W> W* Place(W* w, const char* name, int left, int top, int width
 }
 
 // Labels are auto-sized from their top-left corner.
-// The password box masks with "*", whatever the desktop style prefers.
-class StarPasswordStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_LineEdit_PasswordCharacter) return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
 QLabel* PlaceLabel(QWidget* parent, const char* name, const QString& caption, int left, int top) {
     auto* l = new QLabel(caption, parent);
     l->setObjectName(name);
@@ -97,10 +87,7 @@ void TfrmPrint::PlaceControls() {
     SpeedButton1->setIconSize(QSize(16, 16));
     Label6 = PlaceLabel(GroupBox1, "Label6", QStringLiteral("数据库密码："), 15, 49);
     Edit2 = Place(new QLineEdit(GroupBox1), "Edit2", 93, 48, 141, 21);
-    Edit2->setEchoMode(QLineEdit::Password);
-    auto* starStyle = new StarPasswordStyle;
-    starStyle->setParent(this); // made after Edit2, so destroyed after it
-    Edit2->setStyle(starStyle);
+    ui::MaskWithStars(*Edit2);
     Button1 =
         Place(new QPushButton(QStringLiteral("连接数据库"), GroupBox1), "Button1", 240, 47, 84, 25);
     Label2 = PlaceLabel(GroupBox1, "Label2", QStringLiteral("数据表名称："), 15, 75);

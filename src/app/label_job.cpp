@@ -21,6 +21,7 @@
 #include "report/output/print_report.h"
 #include "report/printer/printer.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -244,13 +245,14 @@ void TLabelJob::UsePrinter(const QString& queue) {
             if (found) printer.SelectPrinter(index);
         }
     } catch (const EfrError& e) {
-        throw ELabelJobError(
-            TStage::Printer,
-            QStringLiteral("cannot use print queue \"%1\": %2").arg(queue, FromCp936(e.what())));
+        throw ELabelJobError(TStage::Printer, QCoreApplication::translate(
+                                                  "TLabelJob", "cannot use print queue \"%1\": %2")
+                                                  .arg(queue, FromCp936(e.what())));
     }
     if (!found)
-        throw ELabelJobError(TStage::Printer,
-                             QStringLiteral("no print queue named \"%1\"").arg(queue));
+        throw ELabelJobError(
+            TStage::Printer,
+            QCoreApplication::translate("TLabelJob", "no print queue named \"%1\"").arg(queue));
 }
 
 void TLabelJob::SetFirstPosition(int position) {
@@ -280,21 +282,22 @@ void TLabelJob::NoteProblem(TfrView& view, const std::string& message) {
     if (barcode) {
         const std::optional<std::string> value = LabelBarcodeValue(*query_);
         if (!value)
-            why = QStringLiteral("no barcode value");
+            why = QCoreApplication::translate("TLabelJob", "no barcode value");
         else if (value->empty())
-            why = QStringLiteral("empty barcode value");
+            why = QCoreApplication::translate("TLabelJob", "empty barcode value");
         else
-            why = QStringLiteral("barcode \"%1\" cannot be encoded: %2")
+            why = QCoreApplication::translate("TLabelJob", "barcode \"%1\" cannot be encoded: %2")
                       .arg(FromCp936(*value), FromCp936(message));
-        why += QStringLiteral(", printed without bars");
+        why += QCoreApplication::translate("TLabelJob", ", printed without bars");
     } else {
         // The value as the object evaluated it for this output.
         const std::string value = TfrCode2DView::TextOf(view.WorkMemo);
         why = rtl::Trim(value).empty()
-                  ? QStringLiteral("%1 has no value").arg(FromCp936(view.Name))
-                  : QStringLiteral("%1 \"%2\" cannot be encoded: %3")
+                  ? QCoreApplication::translate("TLabelJob", "%1 has no value")
+                        .arg(FromCp936(view.Name))
+                  : QCoreApplication::translate("TLabelJob", "%1 \"%2\" cannot be encoded: %3")
                         .arg(FromCp936(view.Name), FromCp936(value), FromCp936(message));
-        why += QStringLiteral(", printed without a symbol");
+        why += QCoreApplication::translate("TLabelJob", ", printed without a symbol");
     }
     unprintable_[where] = {FromCp936(query_->FieldByName("Title").AsString()), why};
 }
@@ -314,9 +317,10 @@ void TLabelJob::Build() {
         throw StageError(TStage::Build, e);
     }
     if (!built)
-        throw ELabelJobError(
-            TStage::Build,
-            QStringLiteral("the labels could not be made from the template %1").arg(templatePath_));
+        throw ELabelJobError(TStage::Build,
+                             QCoreApplication::translate(
+                                 "TLabelJob", "the labels could not be made from the template %1")
+                                 .arg(templatePath_));
 }
 
 void TLabelJob::Print(const QString& pdf, const QString& pages, int copies) {
@@ -334,6 +338,7 @@ void TLabelJob::Print(const QString& pdf, const QString& pages, int copies) {
         throw StageError(TStage::Print, e);
     }
     if (!done)
-        throw ELabelJobError(TStage::Print,
-                             QStringLiteral("printing was stopped; nothing printed"));
+        throw ELabelJobError(
+            TStage::Print,
+            QCoreApplication::translate("TLabelJob", "printing was stopped; nothing printed"));
 }

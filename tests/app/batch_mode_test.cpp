@@ -4,6 +4,7 @@
 #include "app/batch_mode.h"
 #include "label_sheet_reader.h"
 #include "platform/db/test_postgres.h"
+#include "platform/rtl/translations.h"
 #include "platform/text/cp936.h"
 #include "report/barcode/code2d_view.h"
 #include "report/model/page.h"
@@ -36,9 +37,13 @@ struct ProgramRun {
 };
 
 // The program run with `args`, `input` on its standard input.
-ProgramRun RunProgram(const QStringList& args, const QByteArray& input = {}) {
+// `lang` is the locale the program runs in (English unless a test asks).
+ProgramRun RunProgram(const QStringList& args, const QByteArray& input = {},
+                      const QString& lang = QStringLiteral("C.UTF-8")) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("LANG"), lang);
     // No display and no platform chosen: the batch mode must manage alone.
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("DISPLAY"));
@@ -82,6 +87,12 @@ protected:
 } // namespace
 
 TEST(BatchArguments, ParsedOrRefusedWithTheReason) {
+    // The refusals in English, the source language (this test program
+    // speaks Chinese, as the windows do).
+    rtl::RemoveTranslations();
+    struct Rechinese {
+        ~Rechinese() { rtl::InstallTranslations(rtl::WindowsLocale()); }
+    } rechinese;
     const QStringList base = {"--db", "a.db", "--table", "T", "--barcode", "B", "--name", "N"};
     struct Case {
         QStringList extra;
@@ -114,6 +125,11 @@ TEST(BatchArguments, ParsedOrRefusedWithTheReason) {
     EXPECT_EQ(r.Options->FindName, std::optional<QString>(""));
     EXPECT_EQ(ParseBatchArguments({"--table", "T"}).Error, "--db is required");
     EXPECT_TRUE(ParseBatchArguments({"--help"}).Options->Help);
+    // Full-width digits are numbers too.
+    EXPECT_EQ(ParseBatchArguments(
+                  base + QStringList{"--pdf", "o.pdf", "--copies", QString::fromUtf8("１２")})
+                  .Options->Copies,
+              12);
 }
 
 TEST_F(BatchModeTest, SampleDatabaseEveryLabelScansToItsRecordInOrder) {
@@ -363,6 +379,44 @@ TEST_F(BatchModeTest, Gs1ValuesThatCannotBeEncodedAreNamedPerRecord) {
     EXPECT_TRUE(err.contains(
         QString::fromUtf8("record 3 (第三): QR \"(01)0ABC(10)LOT7\" cannot be encoded: ")))
         << err.toStdString();
+}
+
+// The notes speak the locale's language; a full-width copies count is read.
+TEST_F(BatchModeTest, NotesAreChineseUnderAChineseLocaleAndEnglishOtherwise) {
+    const QString db = dir.filePath(QStringLiteral("notes.db"));
+    Tool(QStringLiteral("sqlite3"),
+         {db, QStringLiteral("create table t (code text, name text);"
+                             "insert into t values ('6949428595757', '第一'), (null, '第二'),"
+                             "('', '第三');")});
+    const struct {
+        const char* lang;
+        const char* missing;
+        const char* empty;
+    } cases[] = {
+        {"zh_CN.UTF-8", "记录 2（第二）：没有条码值，打印时没有条码",
+         "记录 3（第三）：条码值为空，打印时没有条码"},
+        {"C", "record 2 (第二): no barcode value, printed without bars",
+         "record 3 (第三): empty barcode value, printed without bars"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const ProgramRun run =
+            RunProgram({"--db", db, "--table", "t", "--barcode", "code", "--name", "name",
+                        "--copies", QString::fromUtf8("２"), "--pdf", Pdf("notes.pdf")},
+                       {}, QString::fromLatin1(c.lang));
+        ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(QString::fromUtf8(c.missing))) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(QString::fromUtf8(c.empty))) << run.Err.toStdString();
+        // Two copies of the sheet of 27: the second starts with the first record again.
+        const std::vector<Label> labels = ReadLabels(Pdf("notes.pdf"));
+        ASSERT_EQ(labels.size(), 27u + 3u);
+        EXPECT_EQ(labels[27], (Label{"6949428595757", "第一"}));
+    }
+    // A refused option too.
+    const ProgramRun refused = RunProgram({"--db", db}, {}, QStringLiteral("zh_CN.UTF-8"));
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_TRUE(refused.Err.contains(QString::fromUtf8("缺少 --table")))
+        << refused.Err.toStdString();
 }
 
 TEST_F(BatchModeTest, FailuresGiveTheirExitCodesAndWriteNothing) {
