@@ -4,7 +4,6 @@
 #include "app/batch_mode.h"
 #include "label_sheet_reader.h"
 #include "platform/db/test_postgres.h"
-#include "platform/rtl/translations.h"
 #include "platform/text/cp936.h"
 #include "report/barcode/code2d_view.h"
 #include "report/model/page.h"
@@ -87,12 +86,6 @@ protected:
 } // namespace
 
 TEST(BatchArguments, ParsedOrRefusedWithTheReason) {
-    // The refusals in English, the source language (this test program
-    // speaks Chinese, as the windows do).
-    rtl::RemoveTranslations();
-    struct Rechinese {
-        ~Rechinese() { rtl::InstallTranslations(rtl::WindowsLocale()); }
-    } rechinese;
     const QStringList base = {"--db", "a.db", "--table", "T", "--barcode", "B", "--name", "N"};
     struct Case {
         QStringList extra;

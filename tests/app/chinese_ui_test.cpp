@@ -3,6 +3,7 @@
 // start-up, as this test program does), and the preview's file filter once.
 
 #include "app_test_support.h"
+#include "platform/rtl/translations.h"
 #include "platform/text/cp936.h"
 #include "report/core/process_state.h"
 #include "report/engine/prepared_pages.h"
@@ -22,7 +23,12 @@ namespace {
 
 class ChineseWindows : public ::testing::Test {
 protected:
-    void TearDown() override { ui::TestHooks() = {}; }
+    // What the program loads at start-up.
+    void SetUp() override { ASSERT_TRUE(rtl::InstallTranslations(rtl::WindowsLocale())); }
+    void TearDown() override {
+        ui::TestHooks() = {};
+        rtl::RemoveTranslations();
+    }
     QObject timers; // pending answers go with the test
 };
 
