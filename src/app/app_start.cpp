@@ -88,7 +88,8 @@ void InitializeApplication() {
     InstallDialogPageForm();
     InstallPreviewForm();
     InstallPrintForm([](TfrReport& report) { return report.BuildPreparedReport(); });
-    // The designer's services for the report library (the XML form of templates).
+    // The designer's services for the report library: the design window, the
+    // one the preview edits a page in, and the XML form of templates.
     InstallDesigner();
     frGuiHooks().ShellOpen = OpenLinkTarget;
     frGuiHooks().AskYesNo = [](const std::string& text, const std::string& caption) {

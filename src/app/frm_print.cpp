@@ -12,6 +12,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/password_edit.h"
 #include "report/barcode/barcode_view.h"
+#include "report/designer/designer_component.h"
 #include "report/engine/db_dataset.h"
 #include "report/model/report.h"
 #include "report/model/view.h"
@@ -55,7 +56,8 @@ QLabel* PlaceLabel(QWidget* parent, const char* name, const QString& caption, in
 TfrmPrint::TfrmPrint(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      barCodeObject_(std::make_unique<TfrBarCodeObject>()), job_(std::make_unique<TLabelJob>()) {
+      barCodeObject_(std::make_unique<TfrBarCodeObject>()), job_(std::make_unique<TLabelJob>()),
+      frDesigner1_(std::make_unique<TfrDesigner>()) {
     // The report walks the query through frDBDataSet1 (the job binds them);
     // this window previews what it builds, and fills B before each output.
     TfrReport& report = job_->Report();
@@ -65,6 +67,7 @@ TfrmPrint::TfrmPrint(QWidget* parent)
     report.OnBeforePrint = [this](rtl::TStringList& Memo, TfrView& View) {
         frReport1BeforePrint(Memo, View);
     };
+    frDesigner1_->SavePathFor = [](const QString& path) { return WritableDataFilePath(path); };
     setObjectName("frmPrint");
     setWindowTitle(QStringLiteral("打印条码标签：www.velkor.example"));
     setFixedSize(450, 422);
@@ -286,7 +289,6 @@ void TfrmPrint::BitBtn1Click() {
 void TfrmPrint::BitBtn2Click() {
     if (!CanPrintOrDesign()) return;
     job_->ReadTemplate(TemplatePath());
-    // Shows nothing until the designer window installs itself.
     job_->Report().OpenDesigner();
 }
 

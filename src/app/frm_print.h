@@ -16,6 +16,7 @@ class QToolButton;
 class TDataSourceModel;
 class TLabelJob;
 class TfrDBDataSet;
+class TfrDesigner;
 class TfrBarCodeObject;
 class TfrReport;
 class TfrView;
@@ -69,6 +70,7 @@ public:
     TfrReport& frReport1();
     TfrDBDataSet& frDBDataSet1();
     TfrBarCodeObject& frBarCodeObject1() { return *barCodeObject_; }
+    TfrDesigner& frDesigner1() { return *frDesigner1_; }
 
     // Runs an action, showing a failure of ours in the general error display.
     void RunGuarded(const std::function<void()>& action);
@@ -99,5 +101,8 @@ private:
     // Brings the barcode object kind in, so label templates load.
     std::unique_ptr<TfrBarCodeObject> barCodeObject_;
     std::unique_ptr<TLabelJob> job_;
+    // The designer's options; what it saves of an installed template goes
+    // to the user's own copy.
+    std::unique_ptr<TfrDesigner> frDesigner1_;
     TDataSourceModel* dataSource_;
 };

@@ -1,3 +1,4 @@
+#include "app/data_paths.h"
 #include "app/data_source_model.h"
 #include "app/frm_about.h"
 #include "app/frm_find.h"
@@ -14,6 +15,8 @@
 #include "report/core/process_state.h"
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
+#include "report/designer/designer_form.h"
+#include "report/designer/report_designer.h"
 #include "report/engine/db_dataset.h"
 #include "report/engine/prepared_pages.h"
 #include "report/model/band_view.h"
@@ -27,6 +30,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -34,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
@@ -63,9 +69,9 @@ private:
 const QString kBadConnect = QStringLiteral(
     "Error: 该数据库文件可能被以独占方式打开了，或是该数据库的密码有误，请您重新输入");
 
-// Closes every preview the window shows (it is modal and would wait for the
-// operator), noting what it showed: the objects of its first page as
-// "name@top:text".
+// Closes every preview and designer the window shows (they are modal and
+// would wait for the operator), noting what a preview showed: the objects of
+// its first page as "name@top:text".
 class PreviewCloser {
 public:
     PreviewCloser() {
@@ -74,6 +80,7 @@ public:
         timer_.start();
     }
     int shown = 0;
+    int designersShown = 0;
     bool modal = false;
     std::vector<std::string> firstPage;
     // Off for a test that works the preview itself.
@@ -82,6 +89,12 @@ public:
 private:
     void Poll() {
         if (!enabled) return;
+        // The design command's window is modal too: closed unchanged.
+        if (auto* designer = qobject_cast<TfrReportDesigner*>(QApplication::activeModalWidget())) {
+            ++designersShown;
+            designer->reject();
+            return;
+        }
         auto* preview = qobject_cast<TfrPreviewForm*>(QApplication::activeModalWidget());
         if (!preview) return;
         ++shown;
@@ -514,6 +527,7 @@ TEST_F(MainWindowTest, PrintAndDesignReadTheTemplateAfreshEachTime) {
         made.SaveTemplateFile(path);
     }
     QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(previews.designersShown, 1);
     EXPECT_EQ(w.frReport1().FileName, path);
     EXPECT_EQ(w.frReport1().Pages->Count(), 2);
     {
@@ -722,7 +736,7 @@ TEST_F(MainWindowTest, PostgresTablePrintsItsSearchedRecords) {
     // Printed from the preview through the print dialog into a file.
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("window.pdf"));
-    ui::TestHooks().saveFile = [&pdf](const QString&) { return std::optional<QString>(pdf); };
+    ui::TestHooks().saveFile = [&pdf](const QString&, int&) { return std::optional<QString>(pdf); };
     previews.enabled = false;
     enum { kPreview, kDialog, kClose, kDone } stage = kPreview;
     QTimer poll;

@@ -82,12 +82,21 @@ std::optional<QString> GetOpenFileName(QWidget* parent, const QString& filter,
 }
 
 std::optional<QString> GetSaveFileName(QWidget* parent, const QString& filter,
-                                       const QString& defaultExt, const QString& initialPath) {
-    if (TestHooks().saveFile) return TestHooks().saveFile(filter);
+                                       const QString& defaultExt, const QString& initialPath,
+                                       int* filterIndex) {
+    int chosenFilter = filterIndex ? *filterIndex : 1;
+    if (TestHooks().saveFile) {
+        std::optional<QString> path = TestHooks().saveFile(filter, chosenFilter);
+        if (path && filterIndex) *filterIndex = chosenFilter;
+        return path;
+    }
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QtFilterFromWindowsFilter(filter));
+    const QStringList filters = QtFilterFromWindowsFilter(filter).split(QStringLiteral(";;"));
+    dialog.setNameFilters(filters);
+    if (chosenFilter >= 1 && chosenFilter <= filters.size())
+        dialog.selectNameFilter(filters[chosenFilter - 1]);
     dialog.setDefaultSuffix(defaultExt);
     if (!initialPath.isEmpty()) {
         QFileInfo info(initialPath);
@@ -97,6 +106,8 @@ std::optional<QString> GetSaveFileName(QWidget* parent, const QString& filter,
             dialog.selectFile(info.absoluteFilePath());
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (filterIndex)
+        *filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
 }
 
@@ -105,6 +116,23 @@ std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) {
     const QColor chosen = QColorDialog::getColor(initial, parent);
     if (!chosen.isValid()) return std::nullopt;
     return chosen;
+}
+
+Answer Ask(QWidget* parent, const QString& text, const QString& caption, bool withCancel) {
+    if (TestHooks().question)
+        return TestHooks().question(QuestionRecord{caption, text, withCancel});
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withCancel) buttons |= QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Question, caption, text, buttons, parent);
+    box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return withCancel ? Answer::Cancel : Answer::No;
+    }
 }
 
 bool ShellOpen(const QString& path) {

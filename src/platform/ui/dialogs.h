@@ -1,5 +1,5 @@
 #pragma once
-// Message boxes, the file-open dialog and the shell's open action. Every
+// Message boxes, questions, the file dialogs and the shell's open action. Every
 // window goes through here, so tests can answer these without blocking.
 
 #include <QColor>
@@ -33,9 +33,23 @@ std::optional<QString> GetOpenFileName(QWidget* parent, const QString& filter,
 
 // The save dialog: asks before replacing an existing file. Returns the
 // chosen file's full path (with defaultExt added when it has none), or
-// nothing when cancelled.
+// nothing when cancelled. With `filterIndex`, the filter (from 1) shown
+// first, and on return the one the file was chosen with.
 std::optional<QString> GetSaveFileName(QWidget* parent, const QString& filter,
-                                       const QString& defaultExt, const QString& initialPath = {});
+                                       const QString& defaultExt, const QString& initialPath = {},
+                                       int* filterIndex = nullptr);
+
+enum class Answer { Yes, No, Cancel };
+
+struct QuestionRecord {
+    QString caption;
+    QString text;
+    bool withCancel;
+};
+
+// A modal question with the question icon and Yes and No buttons, and
+// Cancel with `withCancel`. Closing the box answers Cancel (No without Cancel).
+Answer Ask(QWidget* parent, const QString& text, const QString& caption, bool withCancel);
 
 // The colour dialog, starting on `initial`; nothing when cancelled.
 std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial);
@@ -51,7 +65,10 @@ QString QtFilterFromWindowsFilter(const QString& filter);
 struct Hooks {
     std::function<void(const MessageRecord&)> message;
     std::function<std::optional<QString>(const QString& filter)> openFile;
-    std::function<std::optional<QString>(const QString& filter)> saveFile;
+    // The filter index (from 1) comes in as the one shown first; set it to
+    // the one chosen.
+    std::function<std::optional<QString>(const QString& filter, int& filterIndex)> saveFile;
+    std::function<Answer(const QuestionRecord&)> question;
     std::function<bool(const QString& path)> shellOpen;
     std::function<std::optional<QColor>(const QColor& initial)> chooseColor;
 };

@@ -5,9 +5,13 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
+
+// The character set new text objects get, as the string table gives it.
+constexpr int kInsertCharsetText = 55337;
 
 TfrReport*& CurrentReportPointer() {
     static TfrReport* report = nullptr;
@@ -90,6 +94,12 @@ std::vector<TfrBuildState*>& InterruptedBuildStates() {
     return states;
 }
 
+TfrInsertDefaults FreshInsertDefaults() {
+    TfrInsertDefaults d;
+    d.Font.CharSet = std::atoi(LoadResourceString(kInsertCharsetText).c_str());
+    return d;
+}
+
 } // namespace
 
 TfrReportLookups& frReportLookups() {
@@ -120,6 +130,36 @@ TfrPreviewZoomState& frPreviewZoom() {
 TfrDesignerEditorHooks& DesignerEditorHooks() {
     static TfrDesignerEditorHooks hooks;
     return hooks;
+}
+
+TfrDesignerDialogHooks& DesignerDialogs() {
+    static TfrDesignerDialogHooks hooks;
+    return hooks;
+}
+
+TfrReportDesigner*& ActiveDesigner() {
+    static TfrReportDesigner* designer = nullptr;
+    return designer;
+}
+
+TfrDesigner*& DesignerComponent() {
+    static TfrDesigner* component = nullptr;
+    return component;
+}
+
+uint32_t& DesignRestrictions() {
+    static uint32_t restrictions = 0;
+    return restrictions;
+}
+
+TfrInsertDefaults& InsertDefaults() {
+    static TfrInsertDefaults defaults = FreshInsertDefaults();
+    return defaults;
+}
+
+std::vector<std::string>& ObjectClipboard() {
+    static std::vector<std::string> clipboard;
+    return clipboard;
 }
 
 TfrEngineState& frEngine() {
@@ -203,6 +243,12 @@ void frResetProcessState() {
     frDictionaryHooks() = TfrDictionaryHooks{};
     frGuiHooks() = TfrGuiHooks{};
     DesignerEditorHooks() = TfrDesignerEditorHooks{};
+    DesignerDialogs() = TfrDesignerDialogHooks{};
+    ActiveDesigner() = nullptr;
+    DesignerComponent() = nullptr;
+    DesignRestrictions() = 0;
+    InsertDefaults() = FreshInsertDefaults();
+    ObjectClipboard().clear();
     frEngine() = TfrEngineState{};
     RestingBuildState() = TfrBuildState{};
     CurrentBuildState() = &RestingBuildState();

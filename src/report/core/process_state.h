@@ -10,6 +10,7 @@
 //
 // frResetProcessState() gives tests and fuzz targets a clean state.
 
+#include "platform/gdi/font.h"
 #include "platform/gdi/geometry.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/variant.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -37,12 +39,15 @@ class Canvas;
 
 class TfrBandRuntime;
 class TfrCompressor;
+class TfrDesigner;
+struct TfrDesignerSettings;
 class TfrMemoView;
 class TfrObject;
 class TfrPage;
 class TfrPicture;
 class TfrPrinter;
 class TfrReport;
+class TfrReportDesigner;
 class TfrVariables;
 class TfrView;
 class TfrViewPage;
@@ -236,6 +241,7 @@ struct TfrDesignerEditorHooks {
     TfrEditorHook EditDataFieldHook;
     TfrEditorHook EditBarCodeHook;
     TfrEditorHook EditCode2DHook;
+    TfrEditorHook EditGroupHook;
     // Shows the display-format dialog for the code and text; true on OK.
     std::function<bool(int& formatCode, std::string& formatText)> EditFormatHook;
 
@@ -266,6 +272,49 @@ struct TfrDesignerEditorHooks {
 };
 
 TfrDesignerEditorHooks& DesignerEditorHooks();
+
+// A text object's highlight: shown with these when the condition holds.
+struct TfrHighlightSettings {
+    std::string Condition;
+    gdi::TColor FontColor = gdi::clBlack;
+    gdi::TColor FillColor = gdi::clNone;
+    uint16_t Style = 0; // 0x2 bold, 0x1 italic, 0x4 underline
+};
+
+// The designer's own dialogs that its commands open: page, report and
+// designer options, the dictionary editor, the new-report and new-template
+// dialogs, the field picker and expression builder, the highlight dialog,
+// the insert-fields tool and the about box. The designer installs the
+// dialogs it has; tests answer them here. A command whose dialog is not
+// installed is unavailable, except adding a page, which then keeps the page
+// as added.
+struct TfrDesignerDialogHooks {
+    // Options of one page; mrOk or mrCancel. OK has applied them.
+    std::function<int(TfrPage& page)> PageOptions;
+    // Options of the report; mrOk or mrCancel.
+    std::function<int(TfrReport& report)> ReportOptions;
+    // The designer's options, applied to `settings` on mrOk.
+    std::function<int(TfrDesignerSettings& settings)> DesignerOptions;
+    // The data dictionary editor on the report; mrOk when it changed it.
+    std::function<int(TfrReport& report)> DataDictionary;
+    // The new-report dialog over the template folder: the chosen ".frt"
+    // file, "" for an empty report; nothing when cancelled.
+    std::function<std::optional<std::string>(const std::string& templateDir)> NewReport;
+    // The new-template dialog: description lines and a picture (a bitmap
+    // file's bytes, "" for none); false when cancelled.
+    std::function<bool(rtl::TStringList& description, std::string& picture)> NewTemplate;
+    // The field picker: "dataset.\"field\"", or nothing.
+    std::function<std::optional<std::string>()> ChooseDBField;
+    // The expression builder: the expression typed, or nothing.
+    std::function<std::optional<std::string>()> ChooseExpression;
+    // The highlight dialog on the fields given; true on OK.
+    std::function<bool(TfrHighlightSettings& highlight)> Highlight;
+    // The insert-fields tool of the extra tools toolbar.
+    std::function<void()> InsertFields;
+    std::function<void()> About;
+};
+
+TfrDesignerDialogHooks& DesignerDialogs();
 
 // ---------------------------------------------------------------------------
 // Process-wide variables.
@@ -314,6 +363,53 @@ void frSetCurrentReportPointer(TfrReport* report);
 // pzDefault is the fixed scale the operator chose; as an InitialZoom it
 // keeps the mode the last preview was left at.
 enum class TfrPreviewZoom : uint8_t { pzDefault, pzPageWidth, pzOnePage, pzTwoPages };
+
+// The designer window open now, null when none: report objects reach the
+// page being designed through it. One designer is open at a time (it is
+// modal); a designer opened from inside another puts the outer one back.
+TfrReportDesigner*& ActiveDesigner();
+
+// The host's designer component (its options and events); at most one per
+// process, registered by the component itself. Null: every option at its
+// default and no events.
+TfrDesigner*& DesignerComponent();
+
+// Designer actions that can be forbidden, process-wide. Nothing sets them in
+// this program; every check honours them.
+constexpr uint32_t frdrDontEditObj = 0x1;
+constexpr uint32_t frdrDontModifyObj = 0x2;
+constexpr uint32_t frdrDontSizeObj = 0x4;
+constexpr uint32_t frdrDontMoveObj = 0x8;
+constexpr uint32_t frdrDontDeleteObj = 0x10;
+constexpr uint32_t frdrDontCreateObj = 0x20;
+constexpr uint32_t frdrDontDeletePage = 0x40;
+constexpr uint32_t frdrDontCreatePage = 0x80;
+constexpr uint32_t frdrDontEditPage = 0x100;
+constexpr uint32_t frdrDontCreateReport = 0x200;
+constexpr uint32_t frdrDontLoadReport = 0x400;
+constexpr uint32_t frdrDontSaveReport = 0x800;
+constexpr uint32_t frdrDontPreviewReport = 0x1000;
+constexpr uint32_t frdrDontEditVariables = 0x2000;
+constexpr uint32_t frdrDontChangeReportOptions = 0x4000;
+uint32_t& DesignRestrictions();
+
+// The formatting new objects get: the last used, for the whole process, so
+// the next designer session starts where the last one left off.
+struct TfrInsertDefaults {
+    gdi::TFont Font;         // charset: the string table's number (55337)
+    uint16_t FrameTyp = 0;   // frame lines
+    double FrameWidth = 1.0; // frames of new objects
+    double LineWidth = 2.0;  // new line objects
+    gdi::TColor FrameColor = gdi::clBlack;
+    gdi::TColor FillColor = gdi::clNone;
+    int32_t Alignment = 0;
+};
+TfrInsertDefaults& InsertDefaults();
+
+// Objects cut or copied in the designer, each one's bytes (view type,
+// class name, the object's own record): they outlive the designer window
+// and the report, so they can be pasted into another template.
+std::vector<std::string>& ObjectClipboard();
 
 // The zoom the preview was left at: the next preview of the process opens
 // with it, whichever report it shows.

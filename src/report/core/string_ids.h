@@ -199,3 +199,24 @@ constexpr int frsDeletePageQuestion = 55005;
 constexpr int frsConfirmCaption = 55006;
 constexpr int frsPreviewCaption = 55207;
 constexpr int frsReportFiles = 55211;
+
+// The designer window: captions, hints, menus, files and the status bar.
+constexpr int frsDesignerCaption = 53080;
+constexpr int frsFrameBarCaption = 53081;    // Panel1
+constexpr int frsStandardBarCaption = 53082; // Panel2
+constexpr int frsTextBarCaption = 53083;     // Panel3
+constexpr int frsObjectsBarCaption = 53084;  // Panel4
+constexpr int frsAlignBarCaption = 53085;    // Panel5
+constexpr int frsToolsBarCaption = 53086;    // Panel6
+constexpr int frsExitCaption = 53105;
+constexpr int frsExitHint = 53106;
+constexpr int frsAlignHints = 53138; // + 0..9: Align1..Align10
+constexpr int frsUntitled = 55209;
+constexpr int frsTemplateFiles = 55213; // "Quorbel 表单"
+constexpr int frsGalleryFiles = 55214;  // "Quorbel 模版"
+constexpr int frsDictionaryFiles = 55215;
+constexpr int frsXmlTemplateFiles = 55481;
+constexpr int frsInsertDBFieldTool = 55305;
+constexpr int frsUnitNames = 55330;     // + Units 0..2
+constexpr int frsSaveChangesTo = 55336; // "到"
+constexpr int frsOnePerPage = 55442;    // %s: the class name

@@ -1,6 +1,8 @@
 #pragma once
 // The designer's part of the program, installed once at start-up.
 
-// Installs what the designer gives the report library: the XML form of
-// templates (DesignerEditorHooks().WriteXmlTemplate).
+// Installs what the designer gives the report library: the designer window
+// that OpenDesigner shows (DesignerEditorHooks().ShowDesigner), the one the
+// preview edits a built page in (EditPreparedPage) and the XML form of
+// templates (WriteXmlTemplate).
 void InstallDesigner();

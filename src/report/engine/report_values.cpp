@@ -437,3 +437,16 @@ std::string FormatValue(const TVariant& value, int32_t formatCode, const std::st
         return value.AsString();
     }
 }
+
+double frStrToFloat(const std::string& text) {
+    std::string number = rtl::Trim(text);
+    const char mark = rtl::FormatSettings().DecimalSeparator;
+    for (char& c : number)
+        if (c == ',' || c == '.') c = mark;
+    try {
+        return rtl::StrToFloat(number);
+    } catch (const rtl::EConvertError&) {
+        // The message names what was typed, not the number made of it.
+        throw rtl::EConvertError("'" + text + "' is not a valid floating point value");
+    }
+}

@@ -80,3 +80,8 @@ std::string GetFormattedValue(const std::string& expression);
 // plain text.
 std::string FormatValue(const rtl::TVariant& value, int32_t formatCode,
                         const std::string& formatText);
+
+// A number typed by a person: blanks around it are dropped and "," or "."
+// is the decimal mark, whatever the locale says. rtl::EConvertError when it
+// is no number.
+double frStrToFloat(const std::string& text);

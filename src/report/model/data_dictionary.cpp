@@ -184,10 +184,10 @@ void TfrDataDictionary::LoadFromFile(const std::string& fileName) {
 }
 
 void TfrDataDictionary::SaveToFile(const std::string& fileName) const {
-    rtl::TFileStream stream(fileName, rtl::fmCreate);
-    stream.WriteByte(25);
-    SaveToStream(stream);
-    stream.Flush();
+    rtl::TMemoryStream bytes;
+    bytes.WriteByte(25);
+    SaveToStream(bytes);
+    bytes.SaveToFileSafely(fileName);
 }
 
 void TfrDataDictionary::GetCategoryList(rtl::TStringList& list) const {

@@ -123,6 +123,19 @@ void TfrPage::DeleteObject(int index) {
     Objects.erase(Objects.begin() + index);
 }
 
+TfrView& TfrPage::InsertObject(int index, std::unique_ptr<TfrView> view) {
+    view->OwnerPage = this;
+    index = std::clamp(index, 0, ObjectCount());
+    return **Objects.insert(Objects.begin() + index, std::move(view));
+}
+
+std::unique_ptr<TfrView> TfrPage::TakeObject(int index) {
+    if (index < 0 || index >= ObjectCount()) return nullptr;
+    std::unique_ptr<TfrView> view = std::move(Objects[index]);
+    Objects.erase(Objects.begin() + index);
+    return view;
+}
+
 void TfrPage::RunPageScript() {
     if (PageScript.Empty() || rtl::Trim(PageScript.Text()).empty()) return;
     frBuildState().CurrentObject = nullptr;

@@ -58,6 +58,10 @@ public:
     TfrView* FindObject(const std::string& name) const;
     int FindObjectById(int32_t id) const;
     void DeleteObject(int index);
+    // Puts a view at `index` (0..count) and takes ownership.
+    TfrView& InsertObject(int index, std::unique_ptr<TfrView> view);
+    // Removes the view at `index` without freeing it.
+    std::unique_ptr<TfrView> TakeObject(int index);
     void ClearObjects() { Objects.clear(); }
 
     // Compiles and runs the page script through the installed interpreter.

@@ -109,9 +109,11 @@ bool TfrReport::LoadTemplateFile(const std::string& fileName) {
 }
 
 void TfrReport::SaveTemplateFile(const std::string& fileName) {
-    rtl::TFileStream stream(fileName, rtl::fmCreate);
-    SaveTemplateStream(stream);
-    stream.Flush();
+    // Made in memory first and put in place whole: a failure half way
+    // leaves the old template as it was.
+    rtl::TMemoryStream bytes;
+    SaveTemplateStream(bytes);
+    bytes.SaveToFileSafely(fileName);
 }
 
 void TfrReport::ExportXmlTemplateFile(const std::string& fileName) {

@@ -68,7 +68,8 @@ public:
     // opened for reading. A file that is read but refused is reported through
     // frGuiHooks().ShowError and still gives true.
     bool LoadTemplateFile(const std::string& fileName);
-    // rtl::EStreamError when the file cannot be created or written.
+    // rtl::EStreamError when the file cannot be created or written; the
+    // file is replaced whole or not at all.
     void SaveTemplateFile(const std::string& fileName);
     // Writes "<name>.fr3" (the extension replaced) completely or not at
     // all: on a failure the file is as it was. rtl::EStreamError on a write
@@ -195,6 +196,8 @@ public:
     bool KeepCurrentPrinter = false;
     bool DoublePass = false;
     std::string FileName = kUntitledFileName;
+    // The designer changed the template since it was last loaded or saved.
+    bool Modified = false;
     bool XmlExport = false;
     std::string InfoComment, InfoName, InfoAuthor;
     double InfoCreated = 0, InfoChanged = 0;

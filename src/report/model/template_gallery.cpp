@@ -56,7 +56,7 @@ TfrLoadResult frLoadTemplateGalleryFile(TfrReport& report, const std::string& fi
 
 void frSaveTemplateGalleryFile(TfrReport& report, const std::string& fileName,
                                const rtl::TStringList& description, const std::string& picture) {
-    rtl::TFileStream stream(fileName, rtl::fmCreate);
-    frSaveTemplateGallery(report, stream, description, picture);
-    stream.Flush();
+    rtl::TMemoryStream bytes;
+    frSaveTemplateGallery(report, bytes, description, picture);
+    bytes.SaveToFileSafely(fileName);
 }

@@ -32,6 +32,8 @@ constexpr uint8_t gtAddIn = 10;
 
 // Flags bit shared by every kind.
 constexpr uint16_t flStretched = 1;
+// Flags bit of kinds of which a page may hold one object only.
+constexpr uint16_t flOnePerPage = 0x2000;
 
 // Frame lines.
 constexpr uint16_t frftNone = 0;
@@ -139,6 +141,9 @@ public:
     uint8_t StreamVersionMinor = 0;
     int32_t ObjectId = 0;
     bool Selected = false;
+    // The designer's copy of the geometry when its selection rectangle was
+    // last worked out: group resizing scales from it.
+    int OldX = 0, OldY = 0, OldDX = 0, OldDY = 0;
     double ZoomX = 1.0, ZoomY = 1.0;
     int ShiftX = 0, ShiftY = 0;
     bool PrinterOutput = false;

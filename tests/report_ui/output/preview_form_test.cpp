@@ -607,7 +607,7 @@ TEST_F(Preview, SavedPagesLoadBackAndAFailureKeepsThePagesShown) {
     Show(form);
     QDir folder(home.path());
     QString filter;
-    ui::TestHooks().saveFile = [&](const QString& f) {
+    ui::TestHooks().saveFile = [&](const QString& f, int&) {
         filter = f;
         return std::optional<QString>(folder.filePath("labels.txt"));
     };
@@ -639,7 +639,7 @@ TEST_F(Preview, SavedPagesLoadBackAndAFailureKeepsThePagesShown) {
     EXPECT_EQ(report.PreparedPages->Count(), 0);
 
     // A save that fails: the message, and the pages stay too.
-    ui::TestHooks().saveFile = [&](const QString&) {
+    ui::TestHooks().saveFile = [&](const QString&, int&) {
         return std::optional<QString>(folder.filePath("missing-folder/labels.frp"));
     };
     QTest::mouseClick(form.SaveBtn, Qt::LeftButton);

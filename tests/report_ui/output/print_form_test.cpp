@@ -89,7 +89,9 @@ protected:
         const QString file = OutputDir("dialog") + "/" + name + ".pdf";
         QFile::remove(file);
         form.FileCB->setChecked(true);
-        ui::TestHooks().saveFile = [file](const QString&) { return std::optional<QString>(file); };
+        ui::TestHooks().saveFile = [file](const QString&, int&) {
+            return std::optional<QString>(file);
+        };
         return file;
     }
 
