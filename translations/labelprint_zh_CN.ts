@@ -296,6 +296,122 @@ database, a CSV or TSV file, or a database server, without a window.
         <source>Unrecognized database format '%1': it is neither an Access nor a SQLite database, nor a text table (.csv, .tsv, .txt)</source>
         <translation>无法识别的数据库格式“%1”：它既不是 Access 或 SQLite 数据库，也不是文本表（.csv、.tsv、.txt）</translation>
     </message>
+    <message>
+        <source>'%1' line %2: %3</source>
+        <translation>“%1”第 %2 行：%3</translation>
+    </message>
+    <message>
+        <source>a NUL byte: this is not a text file</source>
+        <translation>含有 NUL 字节：这不是文本文件</translation>
+    </message>
+    <message>
+        <source>the quote that opens field %1 is never closed</source>
+        <translation>第 %1 个字段开头的引号没有闭合</translation>
+    </message>
+    <message>
+        <source>text after the closing quote of field %1</source>
+        <translation>第 %1 个字段的闭合引号后还有文字</translation>
+    </message>
+    <message>
+        <source>'%1' has no header line naming its fields</source>
+        <translation>“%1”没有给出字段名的标题行</translation>
+    </message>
+    <message>
+        <source>%1 field where the header line has %2</source>
+        <translation>有 %1 个字段，而标题行有 %2 个</translation>
+    </message>
+    <message>
+        <source>%1 fields where the header line has %2</source>
+        <translation>有 %1 个字段，而标题行有 %2 个</translation>
+    </message>
+    <message>
+        <source>'%1' is too large to be read</source>
+        <translation>“%1”太大，无法读取</translation>
+    </message>
+    <message>
+        <source>Could not read file '%1'.</source>
+        <translation>无法读取文件“%1”。</translation>
+    </message>
+    <message>
+        <source>Could not read standard input.</source>
+        <translation>无法读取标准输入。</translation>
+    </message>
+    <message>
+        <source>Cannot connect to '%1'</source>
+        <translation>无法连接到“%1”</translation>
+    </message>
+    <message>
+        <source>Cannot read '%1' of '%2'</source>
+        <translation>无法读取“%2”中的“%1”</translation>
+    </message>
+    <message>
+        <source>Cannot connect to '%1': %2 support is not installed (Qt SQL driver %3, Debian package %4)</source>
+        <translation>无法连接到“%1”：未安装 %2 支持（Qt SQL 驱动 %3，Debian 软件包 %4）</translation>
+    </message>
+    <message>
+        <source>The database '%1' is damaged: %2 cannot be read</source>
+        <translation>数据库“%1”已损坏：无法读取%2</translation>
+    </message>
+    <message>
+        <source>The database '%1' is damaged: %2</source>
+        <translation>数据库“%1”已损坏：%2</translation>
+    </message>
+    <message>
+        <source>The database '%1' is encrypted in a way this program cannot read (%2)</source>
+        <translation>数据库“%1”的加密方式本程序无法读取（%2）</translation>
+    </message>
+    <message>
+        <source>The server address '%1' cannot be used: %2</source>
+        <translation>服务器地址“%1”无法使用：%2</translation>
+    </message>
+    <message>
+        <source>a '%' that starts no escape such as %2F</source>
+        <translation>“%”后面不是 %2F 这样的转义</translation>
+    </message>
+    <message>
+        <source>it starts with none of postgresql://, mysql:// and odbc://</source>
+        <translation>它不以 postgresql://、mysql:// 或 odbc:// 开头</translation>
+    </message>
+    <message>
+        <source>it holds a password; give the password in the password box or with --password instead</source>
+        <translation>地址中含有密码；请在密码框中或用 --password 给出密码</translation>
+    </message>
+    <message>
+        <source>an ODBC data source takes no options</source>
+        <translation>ODBC 数据源不接受选项</translation>
+    </message>
+    <message>
+        <source>it names no ODBC data source (odbc://DSN)</source>
+        <translation>没有指明 ODBC 数据源（odbc://DSN）</translation>
+    </message>
+    <message>
+        <source>an IPv6 address without its ']'</source>
+        <translation>IPv6 地址缺少“]”</translation>
+    </message>
+    <message>
+        <source>text after the IPv6 address</source>
+        <translation>IPv6 地址后还有文字</translation>
+    </message>
+    <message>
+        <source>the port '%1' is no number from 1 to 65535</source>
+        <translation>端口“%1”不是 1 到 65535 之间的数</translation>
+    </message>
+    <message>
+        <source>a database name holding '/'</source>
+        <translation>数据库名中含有“/”</translation>
+    </message>
+    <message>
+        <source>the option '%1' is not name=value</source>
+        <translation>选项“%1”不是 名称=值 的形式</translation>
+    </message>
+    <message>
+        <source>give the port after the host (host:port)</source>
+        <translation>请把端口写在主机之后（主机:端口）</translation>
+    </message>
+    <message>
+        <source>it names no host (mysql://user@host/database)</source>
+        <translation>没有指明主机（mysql://用户@主机/数据库）</translation>
+    </message>
 </context>
 <context>
     <name>rtl</name>

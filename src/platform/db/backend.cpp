@@ -69,7 +69,8 @@ std::unique_ptr<Backend> OpenDatabaseFile(const std::string& utf8Path,
         std::ifstream text(utf8Path, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(text)),
                                 std::istreambuf_iterator<char>());
-        if (text.bad()) throw EDatabaseError("Could not read file '" + displayName + "'.");
+        if (text.bad())
+            throw EDatabaseError(rtl::TrMessage("db", "Could not read file '%1'.", {displayName}));
         const std::string table =
             text::Utf8ToCp936(std::filesystem::path(utf8Path).stem().string());
         return OpenDelimitedText(bytes, table, displayName, DelimiterForName(utf8Path));
@@ -89,7 +90,8 @@ std::unique_ptr<Backend> OpenDataSource(const std::string& source, bool hasPassw
         char buffer[65536];
         for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;)
             bytes.append(buffer, n);
-        if (std::ferror(stdin)) throw EDatabaseError("Could not read standard input.");
+        if (std::ferror(stdin))
+            throw EDatabaseError(rtl::TrMessage("db", "Could not read standard input."));
         return OpenDelimitedText(bytes, "stdin", "stdin", 0);
     }
     // The program hands over CP936; the file system takes UTF-8.

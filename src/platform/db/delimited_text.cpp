@@ -4,6 +4,7 @@
 #include "platform/db/database_error.h"
 #include "platform/db/unicode.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/translations.h"
 #include "platform/text/cp936.h"
 
 #include <algorithm>
@@ -126,7 +127,8 @@ public:
     }
 
     [[noreturn]] void Fail(std::size_t line, const std::string& what) const {
-        throw EDatabaseError("'" + display_ + "' line " + std::to_string(line) + ": " + what);
+        throw EDatabaseError(
+            rtl::TrMessage("db", "'%1' line %2: %3", {display_, std::to_string(line), what}));
     }
 
 private:
@@ -139,7 +141,8 @@ private:
     void ReadPlain(Field& f) {
         const std::size_t start = pos_;
         while (pos_ < s_.size() && s_[pos_] != delimiter_ && !IsLineEnd(s_[pos_])) {
-            if (s_[pos_] == '\0') Fail(line_, "a NUL byte: this is not a text file");
+            if (s_[pos_] == '\0')
+                Fail(line_, rtl::TrMessage("db", "a NUL byte: this is not a text file"));
             ++pos_;
         }
         f.text.assign(s_.substr(start, pos_ - start));
@@ -151,8 +154,8 @@ private:
         ++pos_;
         for (;;) {
             if (pos_ >= s_.size())
-                Fail(opened, "the quote that opens field " + std::to_string(fieldNumber) +
-                                 " is never closed");
+                Fail(opened, rtl::TrMessage("db", "the quote that opens field %1 is never closed",
+                                            {std::to_string(fieldNumber)}));
             const char c = s_[pos_];
             if (c == '"') {
                 if (pos_ + 1 < s_.size() && s_[pos_ + 1] == '"') {
@@ -163,7 +166,7 @@ private:
                 ++pos_;
                 break;
             }
-            if (c == '\0') Fail(line_, "a NUL byte: this is not a text file");
+            if (c == '\0') Fail(line_, rtl::TrMessage("db", "a NUL byte: this is not a text file"));
             if (c == '\n' || (c == '\r' && !(pos_ + 1 < s_.size() && s_[pos_ + 1] == '\n')))
                 ++line_;
             out.push_back(c);
@@ -173,7 +176,8 @@ private:
         while (pos_ < s_.size() && (s_[pos_] == ' ' || (s_[pos_] == '\t' && delimiter_ != '\t')))
             ++pos_;
         if (pos_ < s_.size() && s_[pos_] != delimiter_ && !IsLineEnd(s_[pos_]))
-            Fail(line_, "text after the closing quote of field " + std::to_string(fieldNumber));
+            Fail(line_, rtl::TrMessage("db", "text after the closing quote of field %1",
+                                       {std::to_string(fieldNumber)}));
     }
 
     std::string_view s_;
@@ -228,20 +232,24 @@ TDelimitedTable ReadDelimitedText(std::string_view bytes, const std::string& dis
     std::vector<Field> fields;
     std::size_t count = 0, line = 0;
     if (!reader.Next(fields, count, line))
-        throw EDatabaseError("'" + displayName + "' has no header line naming its fields");
+        throw EDatabaseError(
+            rtl::TrMessage("db", "'%1' has no header line naming its fields", {displayName}));
     table.Names = FieldNames(fields, count);
     const std::size_t columns = table.Names.size();
     std::string scratch;
     while (reader.Next(fields, count, line)) {
         if (count != columns)
-            reader.Fail(line, std::to_string(count) + (count == 1 ? " field" : " fields") +
-                                  " where the header line has " + std::to_string(columns));
+            reader.Fail(line, rtl::TrMessage("db",
+                                             count == 1 ? "%1 field where the header line has %2"
+                                                        : "%1 fields where the header line has %2",
+                                             {std::to_string(count), std::to_string(columns)}));
         for (std::size_t i = 0; i < count; ++i) {
             TDelimitedTable::Cell cell;
             cell.Null = fields[i].null;
             Utf8ToCp936(fields[i].text, scratch);
             if (table.Text.size() + scratch.size() > std::numeric_limits<std::uint32_t>::max())
-                throw EDatabaseError("'" + displayName + "' is too large to be read");
+                throw EDatabaseError(
+                    rtl::TrMessage("db", "'%1' is too large to be read", {displayName}));
             cell.Offset = static_cast<std::uint32_t>(table.Text.size());
             cell.Length = static_cast<std::uint32_t>(scratch.size());
             table.Text += scratch;

@@ -227,8 +227,8 @@ private:
     static constexpr const char* kCatalogWhat = "its list of tables";
 
     [[noreturn]] void Damaged(const std::string& what) const {
-        throw EDatabaseError("The database '" + displayName_ + "' is damaged: " + what +
-                             " cannot be read");
+        throw EDatabaseError(rtl::TrMessage("db", "The database '%1' is damaged: %2 cannot be read",
+                                            {displayName_, what}));
     }
 
     MdbCatalogEntry* Entry(std::size_t table) const {
@@ -786,9 +786,11 @@ std::unique_ptr<Backend> OpenAccessFile(const std::string& utf8Path, const std::
         decryptor = jet::ReadAccdbEncryption(page0, header.EncodingKey);
     } catch (const jet::EncryptionHeaderError& e) {
         if (e.kind == jet::EncryptionHeaderError::Damaged)
-            throw EDatabaseError("The database '" + displayName + "' is damaged: " + e.detail);
-        throw EDatabaseError("The database '" + displayName +
-                             "' is encrypted in a way this program cannot read (" + e.detail + ")");
+            throw EDatabaseError(
+                rtl::TrMessage("db", "The database '%1' is damaged: %2", {displayName, e.detail}));
+        throw EDatabaseError(rtl::TrMessage(
+            "db", "The database '%1' is encrypted in a way this program cannot read (%2)",
+            {displayName, e.detail}));
     }
     if (!decryptor->Unlock(given))
         throw EDatabaseError(rtl::TrMessage("db", "Not a valid password."));

@@ -2,6 +2,7 @@
 
 #include "platform/db/database_error.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/translations.h"
 #include "platform/text/cp936.h"
 
 namespace db {
@@ -30,9 +31,14 @@ const Scheme* SchemeOf(std::string_view source) {
     return nullptr;
 }
 
+// `why` is engine text (from Why); the address comes as UTF-8.
 [[noreturn]] void Refuse(std::string_view address, const std::string& why) {
-    throw EDatabaseError(text::Utf8ToCp936("The server address '" + std::string(address) +
-                                           "' cannot be used: " + why));
+    throw EDatabaseError(rtl::TrMessage("db", "The server address '%1' cannot be used: %2",
+                                        {text::Utf8ToCp936(std::string(address)), why}));
+}
+
+std::string Why(const char* reason, std::string_view utf8Part = {}) {
+    return rtl::TrMessage("db", reason, {text::Utf8ToCp936(std::string(utf8Part))});
 }
 
 int HexDigit(char c) {
@@ -51,7 +57,7 @@ std::string PercentDecoded(std::string_view address, std::string_view part) {
         }
         const int high = i + 2 < part.size() ? HexDigit(part[i + 1]) : -1;
         const int low = high >= 0 ? HexDigit(part[i + 2]) : -1;
-        if (low < 0) Refuse(address, "a '%' that starts no escape such as %2F");
+        if (low < 0) Refuse(address, Why("a '%' that starts no escape such as %2F"));
         out.push_back(static_cast<char>(high * 16 + low));
         i += 2;
     }
@@ -78,7 +84,7 @@ const char* ServerKindName(TServerKind kind) {
 
 TServerAddress ParseServerAddress(std::string_view address) {
     const Scheme* scheme = SchemeOf(address);
-    if (!scheme) Refuse(address, "it starts with none of postgresql://, mysql:// and odbc://");
+    if (!scheme) Refuse(address, Why("it starts with none of postgresql://, mysql:// and odbc://"));
     TServerAddress result;
     result.Kind = scheme->kind;
     std::string_view rest = address.substr(std::string_view(scheme->prefix).size());
@@ -92,16 +98,16 @@ TServerAddress ParseServerAddress(std::string_view address) {
     if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) {
         const std::string_view user = rest.substr(0, at);
         if (user.find(':') != std::string_view::npos)
-            Refuse(address, "it holds a password; give the password in the password box or "
-                            "with --password instead");
+            Refuse(address, Why("it holds a password; give the password in the password "
+                                "box or with --password instead"));
         result.User = PercentDecoded(address, user);
         rest = rest.substr(at + 1);
     }
 
     if (result.Kind == TServerKind::ODBC) {
-        if (!query.empty()) Refuse(address, "an ODBC data source takes no options");
+        if (!query.empty()) Refuse(address, Why("an ODBC data source takes no options"));
         result.Host = PercentDecoded(address, rest);
-        if (result.Host.empty()) Refuse(address, "it names no ODBC data source (odbc://DSN)");
+        if (result.Host.empty()) Refuse(address, Why("it names no ODBC data source (odbc://DSN)"));
         return result;
     }
 
@@ -113,11 +119,12 @@ TServerAddress ParseServerAddress(std::string_view address) {
     std::string_view host = rest, port;
     if (!rest.empty() && rest.front() == '[') {
         const std::size_t close = rest.find(']');
-        if (close == std::string_view::npos) Refuse(address, "an IPv6 address without its ']'");
+        if (close == std::string_view::npos)
+            Refuse(address, Why("an IPv6 address without its ']'"));
         host = rest.substr(1, close - 1);
         const std::string_view after = rest.substr(close + 1);
         if (!after.empty()) {
-            if (after.front() != ':') Refuse(address, "text after the IPv6 address");
+            if (after.front() != ':') Refuse(address, Why("text after the IPv6 address"));
             port = after.substr(1);
         }
     } else if (const std::size_t colon = rest.rfind(':'); colon != std::string_view::npos) {
@@ -135,10 +142,11 @@ TServerAddress ParseServerAddress(std::string_view address) {
             value = value * 10 + (c - '0');
         }
         if (port.empty() || value < 1 || value > 65535)
-            Refuse(address, "the port '" + std::string(port) + "' is no number from 1 to 65535");
+            Refuse(address, Why("the port '%1' is no number from 1 to 65535", port));
         result.Port = value;
     }
-    if (path.find('/') != std::string_view::npos) Refuse(address, "a database name holding '/'");
+    if (path.find('/') != std::string_view::npos)
+        Refuse(address, Why("a database name holding '/'"));
     result.Database = PercentDecoded(address, path);
 
     while (!query.empty()) {
@@ -148,24 +156,24 @@ TServerAddress ParseServerAddress(std::string_view address) {
         if (pair.empty()) continue;
         const std::size_t eq = pair.find('=');
         if (eq == std::string_view::npos || eq == 0)
-            Refuse(address, "the option '" + std::string(pair) + "' is not name=value");
+            Refuse(address, Why("the option '%1' is not name=value", pair));
         std::string name = PercentDecoded(address, pair.substr(0, eq));
         std::string value = PercentDecoded(address, pair.substr(eq + 1));
         if (rtl::SameText(name, "password"))
-            Refuse(address, "it holds a password; give the password in the password box or "
-                            "with --password instead");
+            Refuse(address, Why("it holds a password; give the password in the password "
+                                "box or with --password instead"));
         // libpq's own way of naming a socket folder.
         if (result.Kind == TServerKind::PostgreSQL && name == "host") {
             result.Host = std::move(value);
             continue;
         }
         if (result.Kind == TServerKind::PostgreSQL && name == "port") {
-            Refuse(address, "give the port after the host (host:port)");
+            Refuse(address, Why("give the port after the host (host:port)"));
         }
         result.Options.emplace_back(std::move(name), std::move(value));
     }
     if (result.Host.empty() && result.Kind == TServerKind::MySQL)
-        Refuse(address, "it names no host (mysql://user@host/database)");
+        Refuse(address, Why("it names no host (mysql://user@host/database)"));
     return result;
 }
 

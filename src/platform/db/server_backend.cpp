@@ -9,6 +9,7 @@
 #include "platform/db/server_address.h"
 #include "platform/db/unicode.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/translations.h"
 #include "platform/text/cp936.h"
 
 #include <QDateTime>
@@ -250,7 +251,8 @@ public:
         if (hasPassword) db.setPassword(QString::fromUtf8(text::Cp936ToUtf8(password)));
         // Decimals as their text, so a numeric(13) barcode keeps every digit.
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!db.open()) Fail("Cannot connect to '" + display_ + "'", db.lastError());
+        if (!db.open())
+            Fail(rtl::TrMessage("db", "Cannot connect to '%1'", {display_}), db.lastError());
 
         QStringList names = db.tables(QSql::Tables) + db.tables(QSql::Views);
         names.removeDuplicates();
@@ -296,7 +298,8 @@ public:
             onRow(row);
         }
         if (q.lastError().isValid())
-            Fail("Cannot read '" + names_[table] + "' of '" + display_ + "'", q.lastError());
+            Fail(rtl::TrMessage("db", "Cannot read '%1' of '%2'", {names_[table], display_}),
+                 q.lastError());
     }
 
 private:
@@ -347,7 +350,8 @@ private:
             if (db.isOpen() && !db.tables(QSql::Tables).contains(raw_[table]) &&
                 !db.tables(QSql::Views).contains(raw_[table]))
                 RaiseMissingTable(names_[table]);
-            Fail("Cannot read '" + names_[table] + "' of '" + display_ + "'", q.lastError());
+            Fail(rtl::TrMessage("db", "Cannot read '%1' of '%2'", {names_[table], display_}),
+                 q.lastError());
         }
         return q;
     }
@@ -377,10 +381,11 @@ std::unique_ptr<Backend> OpenServer(const std::string& cp936Address, bool hasPas
     const TServerAddress address = ParseServerAddress(text::Cp936ToUtf8(cp936Address));
     const char* driver = DriverOf(address.Kind);
     if (!QSqlDatabase::isDriverAvailable(QLatin1String(driver)))
-        throw EDatabaseError("Cannot connect to '" + cp936Address +
-                             "': " + ServerKindName(address.Kind) +
-                             " support is not installed (Qt SQL driver " + driver +
-                             ", Debian package " + PackageOf(address.Kind) + ")");
+        throw EDatabaseError(rtl::TrMessage(
+            "db",
+            "Cannot connect to '%1': %2 support is not installed (Qt SQL driver %3, Debian "
+            "package %4)",
+            {cp936Address, ServerKindName(address.Kind), driver, PackageOf(address.Kind)}));
     // Made first and connected then, so a refusal still unregisters it.
     auto backend = std::make_unique<ServerBackend>(cp936Address, address, password);
     backend->Connect(address, hasPassword, password);

@@ -1,5 +1,7 @@
 #include "platform/db/backend.h"
 #include "platform/db/database_error.h"
+#include "platform/db/delimited_text.h"
+#include "platform/db/server_address.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/translations.h"
 #include "platform/rtl/variant.h"
@@ -48,6 +50,21 @@ TEST_F(Translations, ChineseLocaleTranslatesQtAndOurMessages) {
     } catch (const EfrError& e) {
         EXPECT_EQ(text::Cp936ToQString(e.what()), QStringLiteral("找不到文件“labels.mdb”。"));
     }
+    // A text table and a server address the operator typed wrong.
+    const auto message = [](const auto& open) {
+        try {
+            open();
+        } catch (const EfrError& e) {
+            return text::Cp936ToQString(e.what());
+        }
+        return QStringLiteral("(no error)");
+    };
+    EXPECT_EQ(message([] { db::OpenDelimitedText("a,b\n1,2\n3\n", "t", "t.csv", 0); }),
+              QStringLiteral("“t.csv”第 3 行：有 1 个字段，而标题行有 2 个"));
+    EXPECT_EQ(
+        message([] { db::ParseServerAddress("postgresql://host:99999/labels"); }),
+        QStringLiteral("服务器地址“postgresql://host:99999/labels”无法使用：端口“99999”不是 1 "
+                       "到 65535 之间的数"));
 
     RemoveTranslations();
     EXPECT_EQ(ConversionMessage("x"), "'x' is not a valid integer value");
