@@ -125,6 +125,15 @@ TEST_F(DesignerTest, FontSizeTypedForSeveralGoesToTheTextObjectsAndTheNextInsert
     Click(a);
     EXPECT_EQ(form->C4->currentText(), QStringLiteral("1.5"));
     EXPECT_EQ(form->C3->currentText(), QStringLiteral("12"));
+
+    // What a Chinese input method types: full-width digits, comma and point.
+    Type(form->C3, QStringLiteral("１４"));
+    EXPECT_EQ(a.Font.Size, 14);
+    Type(form->C4, QStringLiteral("２，５"));
+    EXPECT_DOUBLE_EQ(a.FrameWidth, 2.5);
+    Type(form->C4, QStringLiteral("０．５"));
+    EXPECT_DOUBLE_EQ(a.FrameWidth, 0.5);
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(DesignerTest, FormattingButtonsAndKeysChangeTheSelection) {

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,7 +145,16 @@ protected:
     void Type(QComboBox* box, const QString& text) {
         box->lineEdit()->setFocus();
         box->lineEdit()->clear();
-        QTest::keyClicks(box->lineEdit(), text);
+        bool ascii = true;
+        for (QChar c : text) ascii = ascii && c.unicode() < 0x80;
+        if (ascii) {
+            QTest::keyClicks(box->lineEdit(), text);
+        } else {
+            // Beyond ASCII there are no keys: an input method commits the text.
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(box->lineEdit(), &commit);
+        }
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     }
     // Press, release, double-click, release: what a double-click delivers.

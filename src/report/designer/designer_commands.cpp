@@ -6,6 +6,7 @@
 #include "report/designer/designer_form.h"
 
 #include "platform/rtl/float_format.h"
+#include "platform/rtl/number_input.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/text/cp936.h"
 #include "platform/ui/dialogs.h"
@@ -243,9 +244,10 @@ void TfrDesignerForm::DoClick(int tag) {
     int fontSize = 0;
     double frameWidth = 0;
     try {
-        if (tag == tagFontSize) fontSize = rtl::StrToInt(text::QStringToCp936(C3->currentText()));
+        // Read as typed through an input method too (full-width digits).
+        if (tag == tagFontSize) fontSize = rtl::StrToInt(rtl::NumberInputText(C3->currentText()));
         if (tag == tagFrameWidth)
-            frameWidth = frStrToFloat(text::QStringToCp936(C4->currentText()));
+            frameWidth = frStrToFloat(rtl::NumberInputText(C4->currentText()));
     } catch (const rtl::EConvertError& e) {
         ui::ShowMessage(this, ui::MsgKind::Error, text::Cp936ToQString(e.what()),
                         Res(frsErrorBoxCaption));
