@@ -81,7 +81,8 @@ protected:
 
 // A protected template with a memo named B and a record of a kind that is
 // not registered.
-std::string ProtectedTemplateFile() {
+// Each test its own file: ctest runs two tests at a time.
+std::string ProtectedTemplateFile(const std::string& name) {
     TfrReport made;
     made.Pages->Add();
     made.Pages->Items(0).AddObject(CreateObject(gtMemo, "")).Name = "B";
@@ -95,7 +96,7 @@ std::string ProtectedTemplateFile() {
     // Same length, so every stored end position stays right.
     const std::string registered = "TfrTestGaugeView";
     content.replace(content.find(registered), registered.size(), "TfrMissingView01");
-    const std::string path = std::string(TEST_OUTPUT_DIR) + "/passw_form_protected.frf";
+    const std::string path = std::string(TEST_OUTPUT_DIR) + "/" + name + ".frf";
     rtl::TMemoryStream file;
     file.WriteBytes(content);
     file.SaveToFile(path);
@@ -103,7 +104,7 @@ std::string ProtectedTemplateFile() {
 }
 
 TEST_F(PasswForm, AProtectedTemplateAsksBeforeAnythingIsLoadedOrReported) {
-    const std::string path = ProtectedTemplateFile();
+    const std::string path = ProtectedTemplateFile("passw_form_asks");
     struct Case {
         Answer answer;
         bool opens;
@@ -137,7 +138,7 @@ TEST_F(PasswForm, AProtectedTemplateAsksBeforeAnythingIsLoadedOrReported) {
 }
 
 TEST_F(PasswForm, ATemplateHeldInMemoryNeverAsks) {
-    const std::string path = ProtectedTemplateFile();
+    const std::string path = ProtectedTemplateFile("passw_form_in_memory");
     rtl::TMemoryStream bytes;
     bytes.LoadFromFile(path);
     bool asked = false;
