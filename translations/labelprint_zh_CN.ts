@@ -412,6 +412,130 @@ database, a CSV or TSV file, or a database server, without a window.
         <source>it names no host (mysql://user@host/database)</source>
         <translation>没有指明主机（mysql://用户@主机/数据库）</translation>
     </message>
+    <message>
+        <source>Unknown column '%1' in table '%2'</source>
+        <translation>数据表“%2”中没有字段“%1”</translation>
+    </message>
+    <message>
+        <source>Unknown column '%1' in WHERE in table '%2'</source>
+        <translation>数据表“%2”中没有条件所用的字段“%1”</translation>
+    </message>
+    <message>
+        <source>Field '%1' not found</source>
+        <translation>找不到字段“%1”</translation>
+    </message>
+    <message>
+        <source>The database '%1' is damaged or unreadable: %2 (%3)</source>
+        <translation>数据库“%1”已损坏或无法读取：%2（%3）</translation>
+    </message>
+    <message>
+        <source>Cannot read '%1' of the database '%2' (%3)</source>
+        <translation>无法读取数据库“%2”中的“%1”（%3）</translation>
+    </message>
+    <message>
+        <source>its list of tables cannot be read</source>
+        <translation>无法读取其数据表清单</translation>
+    </message>
+    <message>
+        <source>table '%1' cannot be read</source>
+        <translation>无法读取数据表“%1”</translation>
+    </message>
+    <message>
+        <source>table '%1'</source>
+        <translation>数据表“%1”</translation>
+    </message>
+    <message>
+        <source>its list of tables</source>
+        <translation>其数据表清单</translation>
+    </message>
+    <message>
+        <source>it is not an Access database</source>
+        <translation>它不是 Access 数据库</translation>
+    </message>
+    <message>
+        <source>the Access database header is cut short</source>
+        <translation>Access 数据库的文件头不完整</translation>
+    </message>
+    <message>
+        <source>unknown Access file version %1</source>
+        <translation>未知的 Access 文件版本 %1</translation>
+    </message>
+    <message>
+        <source>the file size is not a whole number of database pages (truncated or damaged file)</source>
+        <translation>文件大小不是数据库页的整数倍（文件被截断或已损坏）</translation>
+    </message>
+    <message>
+        <source>the file is too short to hold an Access database (truncated file)</source>
+        <translation>文件太短，容不下 Access 数据库（文件被截断）</translation>
+    </message>
+    <message>
+        <source>the encryption header is cut short</source>
+        <translation>加密头不完整</translation>
+    </message>
+    <message>
+        <source>the encryption header is damaged</source>
+        <translation>加密头已损坏</translation>
+    </message>
+    <message>
+        <source>the encryption header's %1 is damaged</source>
+        <translation>加密头中的%1已损坏</translation>
+    </message>
+    <message>
+        <source>the encryption header's spin count is damaged</source>
+        <translation>加密头中的迭代次数已损坏</translation>
+    </message>
+    <message>
+        <source>the encryption header's password key is damaged</source>
+        <translation>加密头中的密码密钥已损坏</translation>
+    </message>
+    <message>
+        <source>key data</source>
+        <translation>密钥数据</translation>
+    </message>
+    <message>
+        <source>password key</source>
+        <translation>密码密钥</translation>
+    </message>
+    <message>
+        <source>hash algorithm %1</source>
+        <translation>散列算法 %1</translation>
+    </message>
+    <message>
+        <source>cipher algorithm %1</source>
+        <translation>加密算法 %1</translation>
+    </message>
+    <message>
+        <source>cipher %1</source>
+        <translation>加密算法 %1</translation>
+    </message>
+    <message>
+        <source>chaining %1</source>
+        <translation>分组链接方式 %1</translation>
+    </message>
+    <message>
+        <source>RC4 key of %1 bits</source>
+        <translation>%1 位的 RC4 密钥</translation>
+    </message>
+    <message>
+        <source>AES key of %1 bits</source>
+        <translation>%1 位的 AES 密钥</translation>
+    </message>
+    <message>
+        <source>spin count %1</source>
+        <translation>迭代次数 %1</translation>
+    </message>
+    <message>
+        <source>encryption version 4.4 with flags %1</source>
+        <translation>带标志 %1 的加密版本 4.4</translation>
+    </message>
+    <message>
+        <source>encryption version %1</source>
+        <translation>加密版本 %1</translation>
+    </message>
+    <message>
+        <source>AES encryption with algorithm %1</source>
+        <translation>算法为 %1 的 AES 加密</translation>
+    </message>
 </context>
 <context>
     <name>rtl</name>
@@ -494,6 +618,38 @@ database, a CSV or TSV file, or a database server, without a window.
     <message>
         <source>It is a folder</source>
         <translation>这是一个文件夹</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <translation>未赋值</translation>
+    </message>
+    <message>
+        <source>Null</source>
+        <translation>空值</translation>
+    </message>
+    <message>
+        <source>Boolean</source>
+        <translation>布尔</translation>
+    </message>
+    <message>
+        <source>Integer</source>
+        <translation>整数</translation>
+    </message>
+    <message>
+        <source>Double</source>
+        <translation>浮点数</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>日期</translation>
+    </message>
+    <message>
+        <source>String</source>
+        <translation>字符串</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "platform/db/accdb_encryption.h"
 
 #include "platform/db/jet_header.h"
+#include "platform/rtl/translations.h"
 #include "platform/text/cp936.h"
 
 #include <QByteArray>
@@ -42,11 +43,13 @@ constexpr int kStandardAesSpins = 50000;
 // A spin count far beyond any real file would only make opening hang.
 constexpr std::uint64_t kMaxSpinCount = 10'000'000;
 
-[[noreturn]] void Damaged(const std::string& detail) {
-    throw EncryptionHeaderError{EncryptionHeaderError::Damaged, detail};
+// The details end up in the operator's message: translated like it.
+[[noreturn]] void Damaged(const char* detail, std::initializer_list<std::string_view> args = {}) {
+    throw EncryptionHeaderError{EncryptionHeaderError::Damaged, rtl::TrMessage("db", detail, args)};
 }
-[[noreturn]] void Unsupported(const std::string& detail) {
-    throw EncryptionHeaderError{EncryptionHeaderError::Unsupported, detail};
+[[noreturn]] void Unsupported(const char* detail, std::initializer_list<std::string_view> args) {
+    throw EncryptionHeaderError{EncryptionHeaderError::Unsupported,
+                                rtl::TrMessage("db", detail, args)};
 }
 
 std::uint32_t U32(const unsigned char* p) {
@@ -148,10 +151,10 @@ CryptoApiHeader ReadCryptoApiHeader(const unsigned char* p, std::size_t size) {
     const std::uint32_t hashAlg = U32(hdr + 12);
     h.keyBits = U32(hdr + 16);
     if (hashAlg != 0 && hashAlg != kAlgSha1)
-        Unsupported("hash algorithm " + std::to_string(hashAlg));
+        Unsupported("hash algorithm %1", {std::to_string(hashAlg)});
     const bool aes = h.algId == kAlgAes128 || h.algId == kAlgAes192 || h.algId == kAlgAes256;
     if (!aes && h.algId != kAlgRc4 && h.algId != 0)
-        Unsupported("cipher algorithm " + std::to_string(h.algId));
+        Unsupported("cipher algorithm %1", {std::to_string(h.algId)});
     // The provider's name decides what a key size of 0 means.
     std::u16string csp;
     for (std::size_t at = kFixedHeader; at + 2 <= headerSize; at += 2) {
@@ -180,7 +183,7 @@ public:
     Rc4CryptoApi(CryptoApiHeader h, std::uint32_t encodingKey)
         : h_(std::move(h)), encodingKey_(encodingKey) {
         if (h_.keyBits < 40 || h_.keyBits > 128 || h_.keyBits % 8 != 0)
-            Unsupported("RC4 key of " + std::to_string(h_.keyBits) + " bits");
+            Unsupported("RC4 key of %1 bits", {std::to_string(h_.keyBits)});
     }
     const char* Scheme() const override { return "RC4 CryptoAPI"; }
 
@@ -223,8 +226,7 @@ public:
         const std::uint32_t expected = h_.algId == kAlgAes128   ? 128
                                        : h_.algId == kAlgAes192 ? 192
                                                                 : 256;
-        if (h_.keyBits != expected)
-            Unsupported("AES key of " + std::to_string(h_.keyBits) + " bits");
+        if (h_.keyBits != expected) Unsupported("AES key of %1 bits", {std::to_string(h_.keyBits)});
     }
     const char* Scheme() const override { return standard_ ? "AES standard" : "AES CryptoAPI"; }
 
@@ -288,32 +290,32 @@ const EVP_MD* HashByName(const QString& name) {
 }
 
 // The attributes both keyData and encryptedKey carry.
-void ReadCipherAttributes(const QXmlStreamAttributes& a, AgileParams& p, const char* what) {
+void ReadCipherAttributes(const QXmlStreamAttributes& a, AgileParams& p, const std::string& what) {
     bool ok[4];
     p.keyBits = a.value(QLatin1String("keyBits")).toUInt(&ok[0]);
     p.blockSize = a.value(QLatin1String("blockSize")).toUInt(&ok[1]);
     p.saltSize = a.value(QLatin1String("saltSize")).toUInt(&ok[2]);
     p.hashSize = a.value(QLatin1String("hashSize")).toUInt(&ok[3]);
     if (!(ok[0] && ok[1] && ok[2] && ok[3]))
-        Damaged(std::string("the encryption header's ") + what + " is damaged");
+        Damaged("the encryption header's %1 is damaged", {what});
     const QString cipher = a.value(QLatin1String("cipherAlgorithm")).toString();
     const QString chaining = a.value(QLatin1String("cipherChaining")).toString();
-    if (cipher != QLatin1String("AES")) Unsupported("cipher " + cipher.toStdString());
+    if (cipher != QLatin1String("AES")) Unsupported("cipher %1", {text::QStringToCp936(cipher)});
     if (chaining != QLatin1String("ChainingModeCBC"))
-        Unsupported("chaining " + chaining.toStdString());
+        Unsupported("chaining %1", {text::QStringToCp936(chaining)});
     if (p.keyBits != 128 && p.keyBits != 192 && p.keyBits != 256)
-        Unsupported("AES key of " + std::to_string(p.keyBits) + " bits");
-    if (p.blockSize != 16) Damaged(std::string("the encryption header's ") + what + " is damaged");
+        Unsupported("AES key of %1 bits", {std::to_string(p.keyBits)});
+    if (p.blockSize != 16) Damaged("the encryption header's %1 is damaged", {what});
     const QString hashName = a.value(QLatin1String("hashAlgorithm")).toString();
     p.hash = HashByName(hashName);
-    if (p.hash == nullptr) Unsupported("hash algorithm " + hashName.toStdString());
+    if (p.hash == nullptr) Unsupported("hash algorithm %1", {text::QStringToCp936(hashName)});
     if (p.hashSize != static_cast<std::size_t>(EVP_MD_get_size(p.hash)))
-        Damaged(std::string("the encryption header's ") + what + " is damaged");
+        Damaged("the encryption header's %1 is damaged", {what});
     p.salt = Bytes();
     const QByteArray salt = QByteArray::fromBase64(a.value(QLatin1String("saltValue")).toLatin1());
     p.salt.assign(salt.begin(), salt.end());
     if (p.salt.size() != p.saltSize || p.saltSize == 0)
-        Damaged(std::string("the encryption header's ") + what + " is damaged");
+        Damaged("the encryption header's %1 is damaged", {what});
 }
 
 Bytes Base64Attribute(const QXmlStreamAttributes& a, const char* name) {
@@ -332,7 +334,7 @@ public:
             const QStringView name = reader.name();
             const QXmlStreamAttributes a = reader.attributes();
             if (name == QLatin1String("keyData") && !haveKeyData) {
-                ReadCipherAttributes(a, data_, "key data");
+                ReadCipherAttributes(a, data_, rtl::TrMessage("db", "key data"));
                 haveKeyData = true;
             } else if (name == QLatin1String("keyEncryptor")) {
                 inPasswordEncryptor =
@@ -340,12 +342,12 @@ public:
                     QLatin1String("http://schemas.microsoft.com/office/2006/keyEncryptor/password");
             } else if (name == QLatin1String("encryptedKey") && inPasswordEncryptor &&
                        !havePassword) {
-                ReadCipherAttributes(a, key_, "password key");
+                ReadCipherAttributes(a, key_, rtl::TrMessage("db", "password key"));
                 bool ok = false;
                 key_.spinCount = a.value(QLatin1String("spinCount")).toULongLong(&ok);
                 if (!ok) Damaged("the encryption header's spin count is damaged");
                 if (key_.spinCount > kMaxSpinCount)
-                    Unsupported("spin count " + std::to_string(key_.spinCount));
+                    Unsupported("spin count %1", {std::to_string(key_.spinCount)});
                 key_.verifierInput = Base64Attribute(a, "encryptedVerifierHashInput");
                 key_.verifierValue = Base64Attribute(a, "encryptedVerifierHashValue");
                 key_.keyValue = Base64Attribute(a, "encryptedKeyValue");
@@ -442,24 +444,24 @@ std::unique_ptr<AccdbDecryptor> ReadAccdbEncryption(std::string_view page0,
     const std::string version = std::to_string(major) + "." + std::to_string(minor);
     if (major == 4 && minor == 4) {
         if (flags != kAgileFlags)
-            Unsupported("encryption version 4.4 with flags " + std::to_string(flags));
+            Unsupported("encryption version 4.4 with flags %1", {std::to_string(flags)});
         return std::make_unique<AgileDecryptor>(
             std::string_view(reinterpret_cast<const char*>(p + 8), length - 8), encodingKey);
     }
     if ((major == 2 || major == 3 || major == 4) && minor == 2) {
         CryptoApiHeader h = ReadCryptoApiHeader(p, length);
-        if (!(h.flags & kFlagCryptoApi)) Unsupported("encryption version " + version);
+        if (!(h.flags & kFlagCryptoApi)) Unsupported("encryption version %1", {version});
         const bool aesAlg = h.algId == kAlgAes128 || h.algId == kAlgAes192 || h.algId == kAlgAes256;
         if (h.flags & kFlagAes) {
-            if (!aesAlg) Unsupported("AES encryption with algorithm " + std::to_string(h.algId));
+            if (!aesAlg) Unsupported("AES encryption with algorithm %1", {std::to_string(h.algId)});
             return std::make_unique<AesCryptoApi>(std::move(h), encodingKey, true);
         }
         if (h.algId == kAlgRc4 || h.algId == 0)
             return std::make_unique<Rc4CryptoApi>(std::move(h), encodingKey);
         if (aesAlg) return std::make_unique<AesCryptoApi>(std::move(h), encodingKey, false);
-        Unsupported("cipher algorithm " + std::to_string(h.algId));
+        Unsupported("cipher algorithm %1", {std::to_string(h.algId)});
     }
-    Unsupported("encryption version " + version);
+    Unsupported("encryption version %1", {version});
 }
 
 void DecryptAccdbImage(const AccdbDecryptor& decryptor, unsigned char* image, std::size_t size) {

@@ -85,11 +85,9 @@ QueryPlan PlanQuery(const TSelectStatement& st, const std::string& tableName,
                     const std::vector<TColumnInfo>& columns) {
     std::vector<std::string> columnNames;
     for (const TColumnInfo& c : columns) columnNames.push_back(c.Name);
-    auto column = [&](const std::string& name, const char* where) {
+    auto column = [&](const std::string& name, const char* message) {
         const std::size_t i = FindName(columnNames, name);
-        if (i == kNotFound)
-            throw EDatabaseError("Unknown column '" + name + "'" + where + " in table '" +
-                                 tableName + "'");
+        if (i == kNotFound) throw EDatabaseError(rtl::TrMessage("db", message, {name, tableName}));
         return i;
     };
     QueryPlan plan;
@@ -106,14 +104,15 @@ QueryPlan PlanQuery(const TSelectStatement& st, const std::string& tableName,
         }
     } else {
         for (const TSelectItem& item : st.Items) {
-            const std::size_t i = column(item.Column, "");
+            const std::size_t i = column(item.Column, "Unknown column '%1' in table '%2'");
             plan.outputSlot.push_back(slot(i));
             plan.output.push_back(columns[i]);
             if (!item.Alias.empty()) plan.output.back().Name = item.Alias;
         }
     }
     for (const TLikeCondition& c : st.Where) {
-        plan.conditionSlot.push_back(slot(column(c.Column, " in WHERE")));
+        plan.conditionSlot.push_back(
+            slot(column(c.Column, "Unknown column '%1' in WHERE in table '%2'")));
         plan.patterns.push_back(c.Pattern);
     }
     return plan;
@@ -333,7 +332,7 @@ TField* TADOQuery::FindField(std::string_view name) const {
 
 TField& TADOQuery::FieldByName(std::string_view name) const {
     TField* f = FindField(name);
-    if (!f) throw EDatabaseError("Field '" + std::string(name) + "' not found");
+    if (!f) throw EDatabaseError(rtl::TrMessage("db", "Field '%1' not found", {name}));
     return *f;
 }
 

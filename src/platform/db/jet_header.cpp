@@ -2,6 +2,7 @@
 
 #include "platform/db/database_error.h"
 #include "platform/db/unicode.h"
+#include "platform/rtl/translations.h"
 #include "platform/text/cp936.h"
 
 #include <cmath>
@@ -48,10 +49,11 @@ bool HasJetSignature(std::string_view head) {
 }
 
 JetHeader ReadJetHeader(std::string_view page0, std::uint64_t fileSize) {
-    if (!HasJetSignature(page0)) throw EDatabaseError("it is not an Access database");
+    if (!HasJetSignature(page0))
+        throw EDatabaseError(rtl::TrMessage("db", "it is not an Access database"));
     const bool ace = std::memcmp(page0.data(), kAceMagic, kMagicLength) == 0;
     if (page0.size() < kEncryptedStart + 4)
-        throw EDatabaseError("the Access database header is cut short");
+        throw EDatabaseError(rtl::TrMessage("db", "the Access database header is cut short"));
 
     JetHeader h;
     const auto* raw = reinterpret_cast<const unsigned char*>(page0.data());
@@ -59,16 +61,19 @@ JetHeader ReadJetHeader(std::string_view page0, std::uint64_t fileSize) {
     // part of the version.
     const unsigned version = raw[0x14];
     if (version > kNewestVersion || (version >= 2) != ace)
-        throw EDatabaseError("unknown Access file version " + std::to_string(version));
+        throw EDatabaseError(
+            rtl::TrMessage("db", "unknown Access file version %1", {std::to_string(version)}));
     h.Version = static_cast<int>(version);
     h.PageSize = version == 0 ? 2048 : 4096;
     if (page0.size() < static_cast<std::size_t>(h.PageSize) || fileSize < std::uint64_t(h.PageSize))
-        throw EDatabaseError("the Access database header is cut short");
+        throw EDatabaseError(rtl::TrMessage("db", "the Access database header is cut short"));
     if (fileSize % h.PageSize != 0)
-        throw EDatabaseError("the file size is not a whole number of database pages (truncated "
-                             "or damaged file)");
+        throw EDatabaseError(rtl::TrMessage(
+            "db",
+            "the file size is not a whole number of database pages (truncated or damaged file)"));
     if (fileSize / h.PageSize < kMinimumPages)
-        throw EDatabaseError("the file is too short to hold an Access database (truncated file)");
+        throw EDatabaseError(rtl::TrMessage(
+            "db", "the file is too short to hold an Access database (truncated file)"));
 
     // The rest of the header is RC4-encrypted with a fixed key.
     unsigned char page[4096];

@@ -223,8 +223,10 @@ public:
 private:
     // What cannot be read, for the "damaged" message: "table 'T'" or the
     // catalogue.
-    std::string TableWhat(std::size_t table) const { return "table '" + TableName(table) + "'"; }
-    static constexpr const char* kCatalogWhat = "its list of tables";
+    std::string TableWhat(std::size_t table) const {
+        return rtl::TrMessage("db", "table '%1'", {TableName(table)});
+    }
+    static std::string CatalogWhat() { return rtl::TrMessage("db", "its list of tables"); }
 
     [[noreturn]] void Damaged(const std::string& what) const {
         throw EDatabaseError(rtl::TrMessage("db", "The database '%1' is damaged: %2 cannot be read",
@@ -383,15 +385,16 @@ private:
         if (catalogProperties_ == kNotFound) return types;
         MdbCatalogEntry system = CatalogEntry();
         bool found = false;
-        Scan(&system, kCatalogWhat, {catalogId_, catalogProperties_}, [&](std::vector<Value>& row) {
-            if (found ||
-                static_cast<unsigned long>(row[0].AsInteger() & kObjectPageMask) != tablePage)
-                return;
-            found = true;
-            if (row[1].GetKind() == Value::Kind::Bytes &&
-                !ace::ReadResultTypes(row[1].Text(), types))
-                Damaged(what);
-        });
+        Scan(&system, CatalogWhat(), {catalogId_, catalogProperties_},
+             [&](std::vector<Value>& row) {
+                 if (found ||
+                     static_cast<unsigned long>(row[0].AsInteger() & kObjectPageMask) != tablePage)
+                     return;
+                 found = true;
+                 if (row[1].GetKind() == Value::Kind::Bytes &&
+                     !ace::ReadResultTypes(row[1].Text(), types))
+                     Damaged(what);
+             });
         return types;
     }
 
@@ -518,7 +521,7 @@ private:
         MdbCatalogEntry system = CatalogEntry();
         std::vector<std::size_t> wanted;
         {
-            const OpenTable t = ReadTable(&system, kCatalogWhat);
+            const OpenTable t = ReadTable(&system, CatalogWhat());
             const MdbTableDef& def = *t.Def;
             auto find = [&](const char* column) {
                 for (unsigned i = 0; i < def.num_cols; ++i)
@@ -527,7 +530,7 @@ private:
             };
             for (const char* column : {"Id", "Name", "Type", "Flags"}) {
                 wanted.push_back(find(column));
-                if (wanted.back() == kNotFound) Damaged(kCatalogWhat);
+                if (wanted.back() == kNotFound) Damaged(CatalogWhat());
             }
             catalogId_ = wanted[0];
             // Only calculated columns need the properties; a catalogue
@@ -538,7 +541,7 @@ private:
                 catalogProperties_ = properties;
         }
         std::vector<std::unique_ptr<MdbCatalogEntry>> systemEntries;
-        Scan(&system, kCatalogWhat, wanted, [&](std::vector<Value>& row) {
+        Scan(&system, CatalogWhat(), wanted, [&](std::vector<Value>& row) {
             const std::int64_t type = row[2].AsInteger();
             const std::int64_t flags = row[3].AsInteger();
             if ((type & kObjectTypeMask) != MDB_TABLE) return; // local tables only

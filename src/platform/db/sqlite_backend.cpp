@@ -110,7 +110,7 @@ public:
         : db_(db), display_(std::move(displayName)) {
         Statement st = Prepare("SELECT name FROM sqlite_master WHERE type IN ('table','view') "
                                "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
-        if (!st) Fail("its list of tables cannot be read");
+        if (!st) Fail(rtl::TrMessage("db", "its list of tables cannot be read"));
         int rc;
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
             const auto* name = sqlite3_column_text(st.get(), 0);
@@ -119,7 +119,7 @@ public:
             utf8Names_.emplace_back(reinterpret_cast<const char*>(name), len);
             names_.push_back(ToCp936(name, len));
         }
-        if (rc != SQLITE_DONE) Fail("its list of tables cannot be read");
+        if (rc != SQLITE_DONE) Fail(rtl::TrMessage("db", "its list of tables cannot be read"));
     }
     ~SqliteBackend() override { sqlite3_close(db_); }
 
@@ -156,13 +156,15 @@ public:
                 ReadCell(st, at[k], kind[k], row[k], scratch);
             onRow(row);
         }
-        if (rc != SQLITE_DONE) Fail("table '" + names_[table] + "' cannot be read");
+        if (rc != SQLITE_DONE)
+            Fail(rtl::TrMessage("db", "table '%1' cannot be read", {names_[table]}));
     }
 
 private:
     [[noreturn]] void Fail(const std::string& what) const {
-        throw EDatabaseError("The database '" + display_ + "' is damaged or unreadable: " + what +
-                             " (" + text::Utf8ToCp936(sqlite3_errmsg(db_)) + ")");
+        throw EDatabaseError(
+            rtl::TrMessage("db", "The database '%1' is damaged or unreadable: %2 (%3)",
+                           {display_, what, text::Utf8ToCp936(sqlite3_errmsg(db_))}));
     }
 
     // Null when SQLite refuses the statement.
@@ -181,8 +183,9 @@ private:
         Statement st = Prepare("SELECT * FROM " + Quoted(utf8Names_[table]));
         // A view can name a table that is gone; say which one.
         if (!st)
-            throw EDatabaseError("Cannot read '" + names_[table] + "' of the database '" +
-                                 display_ + "' (" + text::Utf8ToCp936(sqlite3_errmsg(db_)) + ")");
+            throw EDatabaseError(
+                rtl::TrMessage("db", "Cannot read '%1' of the database '%2' (%3)",
+                               {names_[table], display_, text::Utf8ToCp936(sqlite3_errmsg(db_))}));
         return st;
     }
 

@@ -11,8 +11,9 @@ namespace rtl {
 namespace {
 
 [[noreturn]] void CastError(TVarType from, TVarType to) {
-    throw EVariantError(TrMessage("rtl", "Could not convert variant of type (%1) into type (%2)",
-                                  {VarTypeName(from), VarTypeName(to)}));
+    throw EVariantError(
+        TrMessage("rtl", "Could not convert variant of type (%1) into type (%2)",
+                  {TrMessage("rtl", VarTypeName(from)), TrMessage("rtl", VarTypeName(to))}));
 }
 
 bool FitsInt32(long long v) {

@@ -1,3 +1,4 @@
+#include "../db/db_test_util.h"
 #include "platform/db/backend.h"
 #include "platform/db/database_error.h"
 #include "platform/db/delimited_text.h"
@@ -40,7 +41,8 @@ TEST_F(Translations, ChineseLocaleTranslatesQtAndOurMessages) {
         TVariant(std::string("x")).AsInteger();
         ADD_FAILURE() << "no conversion error";
     } catch (const EfrError& e) {
-        EXPECT_TRUE(text::Cp936ToQString(e.what()).contains(u"无法将类型")) << e.what();
+        EXPECT_EQ(text::Cp936ToQString(e.what()),
+                  QStringLiteral("无法将类型 (字符串) 的值转换为类型 (整数)"));
     }
 
     // What the database layer tells the operator.
@@ -65,6 +67,36 @@ TEST_F(Translations, ChineseLocaleTranslatesQtAndOurMessages) {
         message([] { db::ParseServerAddress("postgresql://host:99999/labels"); }),
         QStringLiteral("服务器地址“postgresql://host:99999/labels”无法使用：端口“99999”不是 1 "
                        "到 65535 之间的数"));
+
+    // A template naming a field the table lacks, a cut Access file, a damaged
+    // SQLite file: what follows the message's first words is Chinese too.
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    dbtest::WriteFile(folder + "/t.csv", "a,b\n1,2\n");
+    dbtest::WriteFile(folder + "/cut.mdb",
+                      dbtest::ReadFile(dbtest::AccessFixture("jet4-plain.mdb")).substr(0, 100000));
+    dbtest::WriteFile(folder + "/bad.db",
+                      std::string("SQLite format 3\0", 16) + std::string(8192, '\x5a'));
+    const auto queryMessage = [&](const std::string& file, const std::string& sql) {
+        return message([&] {
+            db::TADOConnection conn;
+            db::TADOQuery query(&conn);
+            conn.SetConnectionString(dbtest::JetConnectionString(folder + "/" + file));
+            conn.Open();
+            query.SetSQL(sql);
+            query.Open();
+        });
+    };
+    EXPECT_EQ(queryMessage("t.csv", "select [a],[x] from [t]"),
+              QStringLiteral("数据表“t”中没有字段“x”"));
+    // The connection names the file by its whole path.
+    const QString cut = queryMessage("cut.mdb", "select * from [t]");
+    EXPECT_TRUE(cut.startsWith(u"无法识别的数据库格式“") &&
+                cut.endsWith(u"cut.mdb”：文件大小不是数据库页的整数倍（文件被截断或已损坏）"))
+        << cut.toStdString();
+    const QString bad = queryMessage("bad.db", "select * from [t]");
+    EXPECT_TRUE(bad.startsWith(u"数据库“") && bad.contains(u"bad.db”已损坏或无法读取："))
+        << bad.toStdString();
 
     RemoveTranslations();
     EXPECT_EQ(ConversionMessage("x"), "'x' is not a valid integer value");
