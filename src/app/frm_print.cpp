@@ -11,6 +11,7 @@
 #include "platform/rtl/string_list.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/password_edit.h"
+#include "platform/ui/placement.h"
 #include "report/barcode/barcode_view.h"
 #include "report/designer/designer_component.h"
 #include "report/engine/db_dataset.h"
@@ -36,20 +37,8 @@ const char* const kApplicationTitle = "Velkor条码打印工具";
 
 namespace {
 
-template <class W> W* Place(W* w, const char* name, int left, int top, int width, int height) {
-    w->setObjectName(name);
-    w->setGeometry(left, top, width, height);
-    return w;
-}
-
-// Labels are auto-sized from their top-left corner.
-QLabel* PlaceLabel(QWidget* parent, const char* name, const QString& caption, int left, int top) {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    l->move(left, top);
-    l->adjustSize();
-    return l;
-}
+using ui::Place;
+using ui::PlaceLabel;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/text/cp936.h"
 #include "platform/ui/combo_edit.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/placement.h"
 #include "platform/ui/speed_button.h"
 #include "report/barcode/barcode_view.h"
 #include "report/core/process_state.h"
@@ -23,22 +24,11 @@
 
 namespace {
 
+using ui::Place;
+using ui::PlaceLabel;
+
 QString Res(int id) {
     return text::Cp936ToQString(LoadResourceString(id));
-}
-
-template <class W> W* Place(W* w, const char* name, int left, int top, int width, int height) {
-    w->setObjectName(name);
-    w->setGeometry(left, top, width, height);
-    return w;
-}
-
-QLabel* PlaceLabel(QWidget* parent, const char* name, const QString& caption, int left, int top) {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    l->move(left, top);
-    l->adjustSize();
-    return l;
 }
 
 // The zoom the edit holds, when it is one the object can paint.

@@ -50,18 +50,6 @@ int RoundToInt(double v) {
     return static_cast<int>(rtl::Round(v));
 }
 
-// Scales for output and puts the geometry back however painting ends.
-class OutputScale {
-public:
-    explicit OutputScale(TfrView& view) : view_(view) { view_.ScaleForOutput(); }
-    ~OutputScale() { view_.RestoreGeometry(); }
-    OutputScale(const OutputScale&) = delete;
-    OutputScale& operator=(const OutputScale&) = delete;
-
-private:
-    TfrView& view_;
-};
-
 // The object-bar button: bars under a white label.
 const char* const FR_BARCODEVIEW[] = {
     "16 16 3 1",        "  c None",         ". c #000000",      "+ c #FFFFFF",
@@ -123,7 +111,7 @@ std::optional<std::string> TfrBarCodeView::ValueToPaint() const {
 }
 
 void TfrBarCodeView::PaintEmptyArea() {
-    OutputScale scale(*this);
+    TfrOutputScale scale(*this);
     PaintFill();
     PaintFrame();
 }
@@ -215,7 +203,7 @@ void TfrBarCodeView::Paint(gdi::Canvas& canvas) {
     } else {
         Width = static_cast<int>(zoomed);
     }
-    OutputScale scale(*this);
+    TfrOutputScale scale(*this);
     PaintFill();
     frPaintBarCodeElements(canvas, layout.Elements, layout.FrameWidth, layout.FrameHeight,
                            layout.Upright, OutputRect, Encoder->Color(), Encoder->ColorBar());

@@ -4,6 +4,7 @@
 #include "platform/rtl/string_list.h"
 #include "platform/text/cp936.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/placement.h"
 #include "report/barcode/code2d_view.h"
 #include "report/core/process_state.h"
 #include "report/core/resource_strings.h"
@@ -27,22 +28,11 @@
 
 namespace {
 
+using ui::Place;
+using ui::PlaceLabel;
+
 QString Res(int id) {
     return text::Cp936ToQString(LoadResourceString(id));
-}
-
-template <class W> W* Place(W* w, const char* name, int left, int top, int width, int height) {
-    w->setObjectName(name);
-    w->setGeometry(left, top, width, height);
-    return w;
-}
-
-QLabel* PlaceLabel(QWidget* parent, const char* name, const QString& caption, int left, int top) {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    l->move(left, top);
-    l->adjustSize();
-    return l;
 }
 
 // The preview's size, and the height of GS1-128's text in it.

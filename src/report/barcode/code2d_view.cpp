@@ -45,18 +45,6 @@ int RoundToInt(double v) {
     return static_cast<int>(rtl::Round(v));
 }
 
-// Scales for output and puts the geometry back however painting ends.
-class OutputScale {
-public:
-    explicit OutputScale(TfrView& view) : view_(view) { view_.ScaleForOutput(); }
-    ~OutputScale() { view_.RestoreGeometry(); }
-    OutputScale(const OutputScale&) = delete;
-    OutputScale& operator=(const OutputScale&) = delete;
-
-private:
-    TfrView& view_;
-};
-
 // The object-bar glyph: a small QR code.
 const char* const FR_CODE2DVIEW[] = {
     "16 16 3 1",        "  c None",         ". c #000000",      "+ c #FFFFFF",
@@ -178,7 +166,7 @@ std::optional<std::string> TfrCode2DView::ValueToPaint() const {
 }
 
 void TfrCode2DView::PaintEmptyArea() {
-    OutputScale scale(*this);
+    TfrOutputScale scale(*this);
     PaintFill();
     PaintFrame();
 }
@@ -215,7 +203,7 @@ void TfrCode2DView::Paint(gdi::Canvas& canvas) {
         Height = upright ? along : across;
     }
 
-    OutputScale scale(*this);
+    TfrOutputScale scale(*this);
     PaintFill();
     const double zoomAlong = upright ? ZoomY : ZoomX;
     const double zoomAcross = upright ? ZoomX : ZoomY;

@@ -194,6 +194,18 @@ private:
     void DrawFrameLine(int x1, int y1, int x2, int y2);
 };
 
+// Scales a view for output and puts its geometry back however painting ends.
+class TfrOutputScale {
+public:
+    explicit TfrOutputScale(TfrView& view) : view_(view) { view_.ScaleForOutput(); }
+    ~TfrOutputScale() { view_.RestoreGeometry(); }
+    TfrOutputScale(const TfrOutputScale&) = delete;
+    TfrOutputScale& operator=(const TfrOutputScale&) = delete;
+
+private:
+    TfrView& view_;
+};
+
 // What OutputToPage does with a stretchable object the band engine is
 // printing: the whole of it, or one part of an object split across sheets.
 enum class TfrPaintPart : uint8_t {
