@@ -53,17 +53,64 @@
 
 namespace {
 
-// Tests that write Print.frf beside the program take turns: the suite runs
-// two tests at a time.
+// Where an installed copy of this program would keep its template.
+QString InstalledTemplatePath() {
+    return InstalledDataFolder(QCoreApplication::applicationDirPath()) +
+           QStringLiteral("/Print.frf");
+}
+
+QByteArray HashOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly)
+               ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+               : QByteArray();
+}
+
+// Tests that write Print.frf beside the program or into its installed data
+// folder take turns: the suite runs two tests at a time. Whoever holds the
+// lock owns those files, so one found there now was left by a run that was
+// killed before it could clean up; it would take the place of this test's
+// own template.
 class TemplateFileLock {
 public:
     TemplateFileLock() : lock_(QDir::tempPath() + QStringLiteral("/velkor-print-frf.lock")) {
         lock_.setStaleLockTime(0);
         lock_.lock();
+        for (const QString& leftover :
+             {ProgramFolder() + QStringLiteral("Print.frf"), InstalledTemplatePath()})
+            QFile::remove(leftover);
     }
 
 private:
     QLockFile lock_;
+};
+
+// Closes whatever modal window is still open after `ms`, one a tick, and
+// names it: a test that misses a question fails instead of waiting for ever.
+class ModalGuard {
+public:
+    explicit ModalGuard(int ms) {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            closed_ << QString::fromLatin1(modal->metaObject()->className()) +
+                           QStringLiteral(": ") + modal->windowTitle();
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->reject();
+                if (dialog->isVisible()) dialog->QDialog::done(QDialog::Rejected);
+            } else {
+                modal->close();
+            }
+            timer_.start(100);
+        });
+        timer_.start(ms);
+    }
+    QStringList Closed() const { return closed_; }
+
+private:
+    QTimer timer_;
+    QStringList closed_;
 };
 
 const QString kBadConnect = QStringLiteral(
@@ -496,6 +543,7 @@ TEST_F(MainWindowTest, OpenTableFailureGoesToTheGeneralErrorDisplay) {
 }
 
 TEST_F(MainWindowTest, PrintAndDesignNeedAnOpenTable) {
+    TemplateFileLock lock;
     for (QPushButton* b : {w.BitBtn1, w.BitBtn2}) {
         QTest::mouseClick(b, Qt::LeftButton);
         EXPECT_EQ(TakeMessage(), QStringLiteral("Error: 请先连接上数据库，并打开数据表"));
@@ -552,6 +600,123 @@ TEST_F(MainWindowTest, PrintAndDesignReadTheTemplateAfreshEachTime) {
     EXPECT_EQ(messages[0].caption, QStringLiteral("错误"));
     EXPECT_EQ(w.frReport1().Pages->Count(), 1);
     QFile::remove(TfrmPrint::TemplatePath());
+}
+
+// An installed template is never written: what the designer saves of it goes
+// to the user's own copy, which design, print and the batch mode then read.
+TEST_F(MainWindowTest, AnInstalledTemplatesEditsLandInTheUsersCopyThatBatchPrints) {
+    TemplateFileLock lock;
+    OpenSample();
+    ASSERT_FALSE(QFile::exists(TfrmPrint::TemplatePath())); // none beside this program
+    const QString shipped =
+        QFileInfo(QStringLiteral(LABELPRINT_PATH)).dir().filePath(QStringLiteral("Print.frf"));
+    const QString installed = InstalledTemplatePath();
+    const QString installedFolder = QFileInfo(installed).absolutePath();
+    const bool madeFolder = !QDir(installedFolder).exists();
+    const QString copy = UserDataFolder() + QStringLiteral("/Print.frf");
+    // Whatever happens, the next test finds no template but its own.
+    struct Cleanup {
+        QString copy, installed, folder;
+        bool madeFolder;
+        ~Cleanup() {
+            QFile::remove(copy);
+            QFile::remove(installed);
+            if (madeFolder) QDir().rmpath(folder);
+        }
+    } cleanup{copy, installed, installedFolder, madeFolder};
+    ASSERT_TRUE(QDir().mkpath(installedFolder));
+    ASSERT_TRUE(QFile::copy(shipped, installed));
+    const QByteArray installedHash = HashOf(installed);
+    ASSERT_FALSE(QFile::exists(copy));
+    ASSERT_EQ(TfrmPrint::TemplatePath(), installed);
+
+    // The text of the batch mode's first sheet, run as a script would run it:
+    // another process with this one's data folders.
+    QTemporaryDir out;
+    const auto batchText = [&] {
+        const QString pdf = out.filePath(QStringLiteral("labels.pdf"));
+        QFile::remove(pdf);
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral(LABELPRINT_PATH),
+                  {QStringLiteral("--db"), QStringLiteral(SAMPLE_DB_PATH),
+                   QStringLiteral("--table"), QStringLiteral("商品"), QStringLiteral("--barcode"),
+                   QStringLiteral("条码"), QStringLiteral("--name"), QStringLiteral("名称"),
+                   QStringLiteral("--pages"), QStringLiteral("1"), QStringLiteral("--pdf"), pdf});
+        EXPECT_TRUE(run.waitForFinished(120000));
+        EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        QProcess extract;
+        extract.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        EXPECT_TRUE(extract.waitForFinished(60000));
+        return QString::fromUtf8(extract.readAllStandardOutput());
+    };
+    const QString firstName = QStringLiteral("农夫山泉");
+    const QString before = batchText();
+    ASSERT_TRUE(before.contains(firstName)) << before.toStdString();
+    ASSERT_TRUE(before.contains(QStringLiteral("6949428595757"))) << before.toStdString();
+
+    // Whatever the designer asks is noted and refused, so nothing waits for
+    // a person; a window no hook answers is closed by the guard, and fails.
+    std::vector<QString> asked;
+    ui::TestHooks().question = [&](const ui::QuestionRecord& q) {
+        asked.push_back(q.text);
+        return q.withCancel ? ui::Answer::Cancel : ui::Answer::No;
+    };
+    ui::TestHooks().saveFile = [&](const QString& filter, int&) {
+        asked.push_back(filter);
+        return std::optional<QString>();
+    };
+    ModalGuard guard(60000);
+    previews.enabled = false;
+    // The operator: the label's name deleted, Ctrl+S, the designer closed.
+    bool designed = false;
+    QTimer operatorAtWork;
+    operatorAtWork.setInterval(10);
+    QObject::connect(&operatorAtWork, &QTimer::timeout, [&] {
+        auto* designer = qobject_cast<TfrDesignerForm*>(QApplication::activeModalWidget());
+        if (!designer) return;
+        operatorAtWork.stop();
+        designed = true;
+        QApplication::setActiveWindow(designer);
+        EXPECT_EQ(designer->DocumentName, text::QStringToCp936(installed));
+        TfrView* name =
+            designer->CurrentPage ? designer->CurrentPage->FindObject("LabelName") : nullptr;
+        if (!name) {
+            ADD_FAILURE() << "no object LabelName";
+        } else {
+            QTest::mouseClick(designer->PageView, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(name->Left + name->Width / 2, name->Top + name->Height / 2));
+            QTest::keyClick(designer->PageView, Qt::Key_Delete);
+            EXPECT_EQ(designer->CurrentPage->FindObject("LabelName"), nullptr);
+            EXPECT_TRUE(designer->IsModified());
+            QTest::keyClick(designer->PageView, Qt::Key_S, Qt::ControlModifier);
+            EXPECT_FALSE(designer->IsModified());
+        }
+        QTest::mouseClick(designer->ExitB, Qt::LeftButton);
+    });
+    operatorAtWork.start();
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    operatorAtWork.stop();
+    EXPECT_TRUE(designed);
+    EXPECT_EQ(guard.Closed(), QStringList());
+    EXPECT_TRUE(asked.empty()) << asked.front().toStdString();
+
+    EXPECT_EQ(HashOf(installed), installedHash);
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(w.frReport1().FileName, text::QStringToCp936(copy));
+    EXPECT_EQ(TfrmPrint::TemplatePath(), copy);
+    {
+        TfrReport saved;
+        ASSERT_TRUE(saved.LoadTemplateFile(text::QStringToCp936(copy)));
+        EXPECT_EQ(saved.FindObject("LabelName"), nullptr);
+        EXPECT_NE(saved.FindObject("B"), nullptr);
+    }
+    // The batch mode prints the user's copy: the codes, no names.
+    const QString after = batchText();
+    EXPECT_FALSE(after.contains(firstName)) << after.toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("6949428595757"))) << after.toStdString();
 }
 
 TEST_F(MainWindowTest, BeforePrintPutsTheRecordsBarcodeIntoTheObjectNamedB) {
