@@ -328,6 +328,50 @@ TEST_F(DesignerFiles, AReportReadWithoutSomeObjectsIsSavedUnderANewName) {
     EXPECT_EQ(FileHash(path), hash);
 }
 
+// A host that writes the report itself says whether it did: only when it
+// did is the report saved, renamed or let go.
+TEST_F(DesignerFiles, AHostThatSaysNotSavedLeavesTheReportUnsaved) {
+    struct Case {
+        const char* how;
+        bool saved;
+    };
+    const Case cases[] = {{"save", false}, {"save as", false}, {"close", false},
+                          {"save", true},  {"save as", true},  {"close", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + (c.saved ? " saved" : " not saved"));
+        report.FileName = text::QStringToCp936(path);
+        TfrDesigner component;
+        std::vector<bool> saveAs;
+        component.OnSaveReport = [&](TfrReport&, std::string& name, bool isSaveAs, bool& saved) {
+            saveAs.push_back(isSaveAs);
+            name = "Elsewhere.frf";
+            saved = c.saved;
+        };
+        Open();
+        Change();
+        const std::string how = c.how;
+        if (how == "save") {
+            Key(Qt::Key_S, Qt::ControlModifier);
+        } else if (how == "save as") {
+            form->Item(QStringLiteral("N20"))->trigger();
+        } else {
+            answers = {ui::Answer::Yes};
+            QTest::mouseClick(form->ExitB, Qt::LeftButton);
+        }
+        ASSERT_EQ(saveAs.size(), 1u);
+        EXPECT_EQ(saveAs[0], how == "save as");
+        EXPECT_EQ(form->IsModified(), !c.saved);
+        EXPECT_EQ(form->FileBtn3->isEnabled(), !c.saved);
+        EXPECT_EQ(form->isVisible(), how != "close" || !c.saved);
+        EXPECT_EQ(form->DocumentName,
+                  how == "save as" && c.saved ? "Elsewhere.frf" : text::QStringToCp936(path));
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(FileHash(path), hash); // the host writes, not the designer
+        form.reset();
+        report.Pages->Items(0).ObjectAt(0)->FrameTyp = 0;
+    }
+}
+
 TEST_F(DesignerTest, SettingsComeBackAndDamagedOnesGiveDefaults) {
     {
         settings::TRegIniFile store;
