@@ -11,6 +11,7 @@
 #include "report/designer/page_form.h"
 #include "report/engine/prepared_pages.h"
 #include "report/model/sub_report_view.h"
+#include "report/output/dialog_page_form.h"
 
 #include <QDir>
 #include <QProcess>
@@ -59,11 +60,51 @@ TEST_F(DesignerTest, AddingAPageAsksForItsOptions) {
     ASSERT_NE(form->PageForm, nullptr);
     EXPECT_EQ(form->PageView->window(), form->PageForm);
     EXPECT_FALSE(form->OB2->isVisibleTo(form.get())); // report tools give way
-    form->PageForm->move(300, 200);
+    form->PageForm->setGeometry(QRect(QPoint(300, 200), form->PageForm->size()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Page(2).Left == 300; }));
     emit form->Tab1->tabBarClicked(0);
     EXPECT_EQ(form->PageForm, nullptr);
     EXPECT_EQ(form->PageView->window(), form.get());
+}
+
+// A dialog page's numbers are the inside of its window, in the designer and
+// when the report runs: moved and resized in the designer, it runs where it
+// was left and opens there again, whatever frame the desktop adds.
+TEST_F(DesignerTest, ADialogPageRunsWhereItWasDesigned) {
+    TfrPage& dialog = report.Pages->Items(report.Pages->Add());
+    dialog.PageType = ptDialog;
+    dialog.Position = frpoDesigned;
+    dialog.Left = 120;
+    dialog.Top = 90;
+    dialog.Width = 320;
+    dialog.Height = 240;
+    const auto stored = [&] { return QRect(dialog.Left, dialog.Top, dialog.Width, dialog.Height); };
+    Open();
+    form->SetCurrentPage(1);
+    ASSERT_NE(form->PageForm, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->PageForm));
+    EXPECT_EQ(form->PageForm->geometry(), QRect(120, 90, 320, 240));
+    EXPECT_EQ(stored(), QRect(120, 90, 320, 240));
+    EXPECT_FALSE(form->IsModified());
+
+    // Dragged by its frame, its corner pulled.
+    form->PageForm->move(300, 200);
+    form->PageForm->resize(400, 260);
+    const QRect designed = form->PageForm->geometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored() == designed; }))
+        << dialog.Left << "," << dialog.Top << " " << dialog.Width << "x" << dialog.Height;
+    EXPECT_TRUE(form->IsModified());
+    {
+        TfrDialogPageForm running(dialog);
+        running.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&running));
+        EXPECT_EQ(running.geometry(), designed);
+    }
+    form->SetCurrentPage(0);
+    form->SetCurrentPage(1);
+    ASSERT_NE(form->PageForm, nullptr);
+    EXPECT_EQ(form->PageForm->geometry(), designed);
+    EXPECT_EQ(stored(), designed);
 }
 
 TEST_F(DesignerTest, DeletingAPageTakesItsSubReports) {

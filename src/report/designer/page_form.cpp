@@ -3,6 +3,7 @@
 #include "platform/gdi/colors.h"
 #include "platform/text/cp936.h"
 #include "report/model/page.h"
+#include "report/output/dialog_page_form.h"
 
 #include <QCloseEvent>
 
@@ -19,22 +20,22 @@ void TfrPageForm::ShowPage() {
     QPalette colors = palette();
     colors.setColor(QPalette::Window, gdi::ToQColor(gdi::ColorToRGB(page_.Color)));
     setPalette(colors);
-    move(page_.Left, page_.Top);
-    resize(std::max(page_.Width, 1), std::max(page_.Height, 1));
+    setGeometry(PageDialogBounds(page_));
     showing_ = false;
 }
 
 void TfrPageForm::WriteBounds() {
     if (showing_) return;
-    // As ShowPage places it: the frame's corner, the inside's size.
-    const QRect frame(pos(), size());
-    if (page_.Left == frame.left() && page_.Top == frame.top() && page_.Width == frame.width() &&
-        page_.Height == frame.height())
+    // The inside of the window, as the dialog shows it when the report runs:
+    // the frame around it differs from one desktop to the next.
+    const QRect inside = geometry();
+    if (page_.Left == inside.left() && page_.Top == inside.top() && page_.Width == inside.width() &&
+        page_.Height == inside.height())
         return;
-    page_.Left = frame.left();
-    page_.Top = frame.top();
-    page_.Width = frame.width();
-    page_.Height = frame.height();
+    page_.Left = inside.left();
+    page_.Top = inside.top();
+    page_.Width = inside.width();
+    page_.Height = inside.height();
     if (OnBoundsChanged) OnBoundsChanged();
 }
 

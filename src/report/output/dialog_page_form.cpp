@@ -20,17 +20,21 @@ TfrDialogPageForm::TfrDialogPageForm(TfrPage& page, QWidget* parent)
     palette.setColor(QPalette::Window, gdi::ToQColor(page.Color));
     setPalette(palette);
     setAutoFillBackground(true);
-    const QSize size(std::max(page.Width, 1), std::max(page.Height, 1));
+    const QRect bounds = PageDialogBounds(page);
     if (page.BorderStyle == frbsSizeable)
-        resize(size);
+        resize(bounds.size());
     else
-        setFixedSize(size);
+        setFixedSize(bounds.size());
     if (page.Position == frpoScreenCenter) {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
     } else {
-        move(page.Left, page.Top);
+        setGeometry(bounds);
     }
+}
+
+QRect PageDialogBounds(const TfrPage& page) {
+    return QRect(page.Left, page.Top, std::max(page.Width, 1), std::max(page.Height, 1));
 }
 
 void TfrDialogPageForm::paintEvent(QPaintEvent*) {

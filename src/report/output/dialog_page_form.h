@@ -4,6 +4,7 @@
 // drawn where they stand. Installed behind frGuiHooks().ShowDialogPage.
 
 #include <QDialog>
+#include <QRect>
 
 class TfrPage;
 
@@ -24,5 +25,10 @@ private:
 // modally: mrOk when accepted, mrCancel when closed. The progress window is
 // hidden meanwhile.
 int ShowDialogPage(TfrPage& page);
+
+// Where a dialog page's window shows its inside (the page's canvas): Left,
+// Top, Width and Height of the page, the same in the designer and when the
+// report runs, whatever frame the desktop puts around it.
+QRect PageDialogBounds(const TfrPage& page);
 
 void InstallDialogPageForm();
