@@ -6,6 +6,8 @@
 
 #include "report/designer/designer_component.h"
 #include "report/designer/designer_page.h"
+#include "report/designer/toolbar.h"
+#include "report/designer/toolbar_items.h"
 #include "report/model/line_view.h"
 #include "report/model/picture_view.h"
 
@@ -87,6 +89,70 @@ TEST_F(DesignerTest, TheDesignerOfABuiltPageCannotChangeTheReportsFiles) {
     } catch (const EfrError& e) {
         EXPECT_STREQ(e.what(), "You already have one TfrDesigner component");
     }
+}
+
+// Every toolbar holds the same self-painting buttons; their menu items show
+// the same glyphs, and they latch as their commands work: the tools and the
+// alignments one of a set, the grid and the styles each on its own.
+TEST_F(DesignerTest, ToolbarButtonsAreSpeedButtonsThatLatchAsTheirCommandsSay) {
+    TfrMemoView& memo = AddMemo("Memo1", 20, 20);
+    Open();
+    int buttons = 0;
+    for (TfrToolBar* bar : form->findChildren<TfrToolBar*>()) {
+        for (QToolButton* b : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            SCOPED_TRACE(b->objectName().toStdString());
+            ++buttons;
+            auto* own = qobject_cast<TfrTBButton*>(b);
+            ASSERT_NE(own, nullptr);
+            EXPECT_TRUE(own->Flat());
+            EXPECT_EQ(own->height(), 22);
+            EXPECT_TRUE(!own->Glyph().isNull() || !own->Caption().isEmpty());
+        }
+    }
+    EXPECT_GE(buttons, 60);
+    for (const char* command : {"FileBtn3", "CutB", "UndoB", "ZB1"}) {
+        SCOPED_TRACE(command);
+        ASSERT_NE(form->Item(QString::fromLatin1(command)), nullptr);
+        EXPECT_FALSE(form->Item(QString::fromLatin1(command))->icon().isNull());
+    }
+
+    const auto down = [](QToolButton* b) { return qobject_cast<TfrTBButton*>(b)->Down(); };
+    EXPECT_TRUE(down(form->OB1));
+    QTest::mouseClick(form->OB2, Qt::LeftButton);
+    EXPECT_TRUE(down(form->OB2));
+    EXPECT_FALSE(down(form->OB1));
+    QTest::mouseClick(form->OB2, Qt::LeftButton); // stays the tool
+    EXPECT_TRUE(down(form->OB2));
+    QTest::mouseClick(form->OB1, Qt::LeftButton);
+
+    const bool grid = form->Settings.GridShow;
+    QTest::mouseClick(form->GB1, Qt::LeftButton);
+    EXPECT_EQ(down(form->GB1), !grid);
+    EXPECT_EQ(form->Settings.GridShow, !grid);
+    QTest::mouseClick(form->GB1, Qt::LeftButton);
+    EXPECT_EQ(down(form->GB1), grid);
+
+    Click(memo);
+    QTest::mouseClick(form->AlB3, Qt::LeftButton);
+    EXPECT_TRUE(down(form->AlB3));
+    EXPECT_FALSE(down(form->AlB1));
+    QTest::mouseClick(form->AlB3, Qt::LeftButton); // still centred
+    EXPECT_TRUE(down(form->AlB3));
+    EXPECT_EQ(memo.Alignment & 3, frtaCenter);
+    QTest::mouseClick(form->FnB1, Qt::LeftButton);
+    EXPECT_TRUE(memo.Font.Bold);
+    EXPECT_TRUE(down(form->FnB1));
+    QTest::mouseClick(form->FnB1, Qt::LeftButton);
+    EXPECT_FALSE(memo.Font.Bold);
+    EXPECT_FALSE(down(form->FnB1));
+    // The latched look: the face checkered in white while the mouse is elsewhere.
+    QTest::mouseClick(form->FnB2, Qt::LeftButton);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(form->FnB2, &leave);
+    const QImage latched = form->FnB2->grab().toImage();
+    const QImage up = form->FnB3->grab().toImage();
+    EXPECT_EQ(latched.pixelColor(2, 2), QColor(Qt::white));
+    EXPECT_NE(up.pixelColor(2, 2), QColor(Qt::white));
 }
 
 TEST_F(DesignerTest, FontSizeTypedForSeveralGoesToTheTextObjectsAndTheNextInsert) {

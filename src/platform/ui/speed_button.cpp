@@ -92,6 +92,12 @@ TfrSpeedButton::TfrSpeedButton(QWidget* parent) : QToolButton(parent) {
     resize(kButtonSize, kButtonSize);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
+    // Latched is Qt's checked state, so actions, button groups and callers
+    // that set or read "checked" see the same button the operator sees.
+    connect(this, &QAbstractButton::toggled, this, [this](bool down) {
+        if (down) UpdateExclusive();
+        update();
+    });
 }
 
 void TfrSpeedButton::SetAllowAllUp(bool value) {
@@ -103,16 +109,21 @@ void TfrSpeedButton::SetAllowAllUp(bool value) {
 void TfrSpeedButton::SetGroupIndex(int value) {
     if (groupIndex_ == value) return;
     groupIndex_ = value;
+    if (value == 0) setChecked(false);
+    setCheckable(value != 0);
     UpdateExclusive();
 }
 
 void TfrSpeedButton::SetDown(bool value) {
     if (groupIndex_ == 0) value = false;
-    if (value == down_) return;
-    if (down_ && !allowAllUp_) return;
-    down_ = value;
-    update();
-    if (value) UpdateExclusive();
+    if (value == Down()) return;
+    if (Down() && !allowAllUp_) return;
+    setChecked(value);
+}
+
+void TfrSpeedButton::nextCheckState() {
+    // A click latches a group button; only AllowAllUp lets it up again.
+    SetDown(!Down());
 }
 
 void TfrSpeedButton::SetFlat(bool value) {
@@ -165,10 +176,7 @@ void TfrSpeedButton::UpdateExclusive() {
         parentWidget()->findChildren<TfrSpeedButton*>(QString(), Qt::FindDirectChildrenOnly);
     for (TfrSpeedButton* other : siblings) {
         if (other == this || other->groupIndex_ != groupIndex_) continue;
-        if (down_ && other->down_) {
-            other->down_ = false;
-            other->update();
-        }
+        if (Down() && other->Down()) other->setChecked(false);
         other->allowAllUp_ = allowAllUp_;
     }
 }
@@ -185,9 +193,9 @@ void TfrSpeedButton::UpdateTracking() {
 TButtonState TfrSpeedButton::DrawingState() const {
     if (!isEnabled()) return TButtonState::bsDisabled;
     // A latched button pressed again keeps its latched look.
-    if (isDown() && !(groupIndex_ != 0 && down_)) return TButtonState::bsDown;
+    if (isDown() && !(groupIndex_ != 0 && Down())) return TButtonState::bsDown;
     if (grayedInactive_ && flat_ && !mouseInside_) return TButtonState::bsInactive;
-    return down_ ? TButtonState::bsExclusive : TButtonState::bsUp;
+    return Down() ? TButtonState::bsExclusive : TButtonState::bsUp;
 }
 
 QImage TfrSpeedButton::GlyphImage(TButtonState state) const {
@@ -274,7 +282,7 @@ void TfrSpeedButton::paintEvent(QPaintEvent*) {
         paintRect.adjust(2, 2, -2, -2);
     }
 
-    const bool latchedFlat = flat_ && enabled && down_ && !mouseInside_;
+    const bool latchedFlat = flat_ && enabled && Down() && !mouseInside_;
     if (latchedFlat || (!flat_ && state == TButtonState::bsExclusive))
         p.fillRect(paintRect, CheckeredBrush(face));
 
@@ -298,8 +306,8 @@ void TfrSpeedButton::paintEvent(QPaintEvent*) {
         }
     }
 
-    if (flat_ && enabled && (mouseInside_ || down_)) {
-        if (pressedLook || down_) {
+    if (flat_ && enabled && (mouseInside_ || Down())) {
+        if (pressedLook || Down()) {
             DrawSunken(p, rect(), pal);
         } else {
             DrawRaised(p, rect(), pal);
@@ -308,16 +316,14 @@ void TfrSpeedButton::paintEvent(QPaintEvent*) {
 }
 
 void TfrSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
-    // A release over a group button toggles it before the click is told.
-    if (event->button() == Qt::LeftButton && isDown() && groupIndex_ != 0 &&
-        hitButton(event->position().toPoint()))
-        SetDown(!down_);
+    // A release over a group button toggles it (nextCheckState) before the
+    // click is told.
     QToolButton::mouseReleaseEvent(event);
     UpdateTracking();
 }
 
 void TfrSpeedButton::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && down_) emit DblClick();
+    if (event->button() == Qt::LeftButton && Down()) emit DblClick();
     QToolButton::mouseDoubleClickEvent(event);
 }
 

@@ -26,7 +26,7 @@ public:
     void SetGroupIndex(int value);
     // Latched down; ignored with GroupIndex 0, and a down button goes up only
     // with AllowAllUp.
-    bool Down() const { return down_; }
+    bool Down() const { return isChecked(); }
     void SetDown(bool value);
     bool Flat() const { return flat_; }
     void SetFlat(bool value);
@@ -61,6 +61,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void nextCheckState() override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -73,7 +74,6 @@ private:
 
     bool allowAllUp_ = false;
     int groupIndex_ = 0;
-    bool down_ = false;
     bool flat_ = false;
     QImage glyph_;
     int numGlyphs_ = 1;

@@ -15,6 +15,7 @@
 #include "report/core/string_ids.h"
 #include "report/designer/designer_glyphs.h"
 #include "report/designer/toolbar.h"
+#include "report/designer/toolbar_items.h"
 #include "report/engine/report_values.h"
 #include "report/model/band_view.h"
 #include "report/model/line_view.h"
@@ -25,7 +26,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
@@ -55,14 +55,10 @@ bool MayMove(const TfrView& v) {
     return !(DesignRestrictions() & frdrDontMoveObj) && !(v.Restrictions & frrfDontMove);
 }
 
-// A latching button set without its click, leaving its group's other buttons
-// as they are.
+// A latching button set to what the selection holds, without its click:
+// the other buttons of its group are set in turn, so none is forced down.
 void SetDown(QToolButton* button, bool down) {
-    QButtonGroup* group = button->group();
-    const bool exclusive = group && group->exclusive();
-    if (exclusive) group->setExclusive(false);
     button->setChecked(down);
-    if (exclusive) group->setExclusive(true);
 }
 
 QString Res(int identifier) {
@@ -79,7 +75,7 @@ void SetBoxText(QComboBox* box, const QString& text) {
 }
 
 void SetIconColor(QToolButton* button, gdi::TColor color) {
-    button->setIcon(QIcon(QPixmap::fromImage(ColorButtonGlyph(button->objectName(), color))));
+    SetButtonGlyph(button, ColorButtonGlyph(button->objectName(), color));
 }
 
 } // namespace

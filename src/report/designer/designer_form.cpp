@@ -89,7 +89,6 @@ constexpr int frsSelectToolHint = 53132, frsTextToolHint = 53133, frsBandToolHin
 constexpr int frsPictureToolHint = 53135, frsSubReportToolHint = 53136, frsLineToolHint = 53137;
 
 constexpr int kButtonSize = 22;
-constexpr int kGlyphSize = 16;
 
 const char* const kFontSizes[] = {"5",  "6",  "7",  "8",  "9",  "10", "11", "12", "14", "16",
                                   "18", "20", "22", "24", "26", "28", "36", "48", "72"};
@@ -227,17 +226,17 @@ void TfrDesignerForm::CreateControls() {
     PBox1->hide(); // until the first resize
 }
 
-QToolButton* TfrDesignerForm::AddButton(QWidget* bar, const char* name, int hint, bool checkable) {
-    auto* button = new QToolButton(bar);
+TfrTBButton* TfrDesignerForm::AddButton(QWidget* bar, const char* name, int hint, bool checkable) {
+    auto* button = new TfrTBButton(bar);
     const QString objectName = QString::fromLatin1(name);
     button->setObjectName(objectName);
-    button->setAutoRaise(true);
     button->setFixedSize(kButtonSize, kButtonSize);
-    button->setIconSize(QSize(kGlyphSize, kGlyphSize));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setCheckable(checkable);
-    const QImage glyph = DesignerGlyph(objectName);
-    if (!glyph.isNull()) button->setIcon(QIcon(QPixmap::fromImage(glyph)));
+    if (checkable) {
+        // A switch of its own; buttons that latch as a set share a group later.
+        button->SetGroupIndex(++lastButtonGroup_);
+        button->SetAllowAllUp(true);
+    }
+    SetButtonGlyph(button, DesignerGlyph(objectName));
     if (hint) {
         button->setToolTip(Res(hint));
         button->setWhatsThis(Res(hint));
@@ -247,6 +246,14 @@ QToolButton* TfrDesignerForm::AddButton(QWidget* bar, const char* name, int hint
     // Every button is a command, with or without a menu item.
     Commands[objectName].Button = button;
     return button;
+}
+
+void TfrDesignerForm::LatchAsOne(const std::vector<QToolButton*>& buttons) {
+    const int group = ++lastButtonGroup_;
+    for (QToolButton* b : buttons)
+        if (auto* button = qobject_cast<TfrTBButton*>(b)) button->SetGroupIndex(group);
+    // One of them stays down: the group takes what its first says.
+    if (auto* first = qobject_cast<TfrTBButton*>(buttons.front())) first->SetAllowAllUp(false);
 }
 
 void TfrDesignerForm::Connect(QToolButton* button, const std::function<void()>& run) {
@@ -330,7 +337,6 @@ void TfrDesignerForm::CreateToolbars() {
     HelpBtn = AddButton(Panel2, "HelpBtn", frsHelpHint);
     ExitB = AddButton(Panel2, "ExitB", frsExitHint);
     ExitB->setText(Res(frsExitCaption));
-    ExitB->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ExitB->setFixedWidth(60);
     Connect(FileBtn1, [this] { FileBtn1Click(); });
     Connect(GB1, [this] { GB1Click(); });
@@ -370,10 +376,8 @@ void TfrDesignerForm::CreateToolbars() {
     AlB6 = AddButton(Panel3, "AlB6", frsAlignTopHint, true);
     AlB5 = AddButton(Panel3, "AlB5", frsVertCenterHint, true);
     AlB7 = AddButton(Panel3, "AlB7", frsAlignBottomHint, true);
-    auto* horizontalGroup = new QButtonGroup(this);
-    for (QToolButton* b : {AlB1, AlB2, AlB3, AlB8}) horizontalGroup->addButton(b);
-    auto* verticalGroup = new QButtonGroup(this);
-    for (QToolButton* b : {AlB6, AlB5, AlB7}) verticalGroup->addButton(b);
+    LatchAsOne({AlB1, AlB2, AlB3, AlB8});
+    LatchAsOne({AlB6, AlB5, AlB7});
 
     // The frame toolbar.
     FrB1 = AddButton(Panel1, "FrB1", frsFrameTopHint, true);
@@ -458,8 +462,8 @@ void TfrDesignerForm::CreateToolbars() {
     for (std::size_t i = 0; i < addIns.size(); ++i) {
         const TfrAddInObjectInfo& info = addIns[i];
         const QByteArray name = "OB" + QByteArray::number(static_cast<int>(10 + i));
-        QToolButton* b = AddButton(Panel4, name.constData(), 0, true);
-        if (!info.ButtonBmp.isNull()) b->setIcon(QIcon(QPixmap::fromImage(info.ButtonBmp)));
+        TfrTBButton* b = AddButton(Panel4, name.constData(), 0, true);
+        if (!info.ButtonBmp.isNull()) SetButtonGlyph(b, info.ButtonBmp);
         int hintId = 0;
         const QString hint = rtl::TryStrToInt(info.ButtonHint, hintId)
                                  ? Res(hintId)
@@ -469,6 +473,9 @@ void TfrDesignerForm::CreateToolbars() {
         tools->addButton(b, static_cast<int>(10 + i));
         AddInButtons.push_back(b);
     }
+    std::vector<QToolButton*> allTools = {OB1, OB2, OB3, OB4, OB5, OB6};
+    allTools.insert(allTools.end(), AddInButtons.begin(), AddInButtons.end());
+    LatchAsOne(allTools);
     OB1->setChecked(true);
 
     // The alignment palette.
@@ -718,9 +725,9 @@ void TfrDesignerForm::FormShow() {
     FontColor = gdi::clBlack;
     FillColor = gdi::clNone;
     FrameColor = gdi::clBlack;
-    ClB1->setIcon(QIcon(QPixmap::fromImage(ColorButtonGlyph(QStringLiteral("ClB1"), FillColor))));
-    ClB2->setIcon(QIcon(QPixmap::fromImage(ColorButtonGlyph(QStringLiteral("ClB2"), FontColor))));
-    ClB3->setIcon(QIcon(QPixmap::fromImage(ColorButtonGlyph(QStringLiteral("ClB3"), FrameColor))));
+    SetButtonGlyph(ClB1, ColorButtonGlyph(QStringLiteral("ClB1"), FillColor));
+    SetButtonGlyph(ClB2, ColorButtonGlyph(QStringLiteral("ClB2"), FontColor));
+    SetButtonGlyph(ClB3, ColorButtonGlyph(QStringLiteral("ClB3"), FrameColor));
     LinePanel->hide();
     Panel6->SetShown(InsertFieldsBtn && DesignerDialogs().InsertFields);
     InstallEditorHooks();

@@ -42,6 +42,7 @@ class TfrDesigner;
 class TfrDesignerStatusBar;
 class TfrPositionBox;
 class TfrPageForm;
+class TfrTBButton;
 class TfrView;
 namespace ui {
 enum class Answer;
@@ -263,7 +264,10 @@ private:
     void CreateMenus();
     void CreateToolbars();
     // On a toolbar, or in a laid-out panel.
-    QToolButton* AddButton(QWidget* bar, const char* name, int hint, bool checkable = false);
+    TfrTBButton* AddButton(QWidget* bar, const char* name, int hint, bool checkable = false);
+    // Buttons that latch like radio buttons: one down at a time, and it stays
+    // down when clicked again.
+    void LatchAsOne(const std::vector<QToolButton*>& buttons);
     // A menu item of the command named `command` (default: the button's
     // name, else the item's own).
     QAction* AddItem(QMenu* menu, const char* name, int caption, const QKeySequence& shortcut,
@@ -311,6 +315,7 @@ private:
     int dragTab_ = -1;            // the tab pressed, while it may be dragged
     bool tabDragged_ = false;
     bool loadedWithMissingClasses_ = false;
+    int lastButtonGroup_ = 0; // the latching groups of the toolbar buttons
 };
 
 // The designer's status bar: three panels (units, position and size, the

@@ -3,7 +3,9 @@
 #include "platform/ui/bevel.h"
 #include "report/designer/toolbar.h"
 
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 
 namespace {
 
@@ -15,6 +17,11 @@ constexpr int kSmallItemSize = 8;
 TfrTBButton::TfrTBButton(QWidget* parent) : ui::TfrSpeedButton(parent) {
     resize(kButtonSize, kButtonSize);
     SetFlat(true);
+}
+
+void SetButtonGlyph(QToolButton* button, const QImage& glyph) {
+    if (auto* own = qobject_cast<TfrTBButton*>(button)) own->SetGlyph(glyph);
+    button->setIcon(glyph.isNull() ? QIcon() : QIcon(QPixmap::fromImage(glyph)));
 }
 
 TfrTBSeparator::TfrTBSeparator(QWidget* parent) : QWidget(parent) {

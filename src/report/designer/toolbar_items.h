@@ -13,6 +13,10 @@ public:
     explicit TfrTBButton(QWidget* parent = nullptr);
 };
 
+// The glyph a toolbar button paints; also its icon, which the menu item of
+// the same command shows.
+void SetButtonGlyph(QToolButton* button, const QImage& glyph);
+
 class TfrTBSeparator : public QWidget {
     Q_OBJECT
 public:
