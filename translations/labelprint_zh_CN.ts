@@ -536,6 +536,10 @@ database, a CSV or TSV file, or a database server, without a window.
         <source>AES encryption with algorithm %1</source>
         <translation>算法为 %1 的 AES 加密</translation>
     </message>
+    <message>
+        <source>A value is too long to be read</source>
+        <translation>有一个值太长，无法读取</translation>
+    </message>
 </context>
 <context>
     <name>rtl</name>
@@ -650,6 +654,33 @@ database, a CSV or TSV file, or a database server, without a window.
     <message>
         <source>Unknown</source>
         <translation>未知</translation>
+    </message>
+    <message>
+        <source>List index out of bounds (%1)</source>
+        <translation>列表索引越界 (%1)</translation>
+    </message>
+    <message>
+        <source>String list does not allow duplicates</source>
+        <translation>字符串列表不允许重复项</translation>
+    </message>
+</context>
+<context>
+    <name>report</name>
+    <message>
+        <source>Cannot open file "%1"</source>
+        <translation>无法打开文件“%1”</translation>
+    </message>
+    <message>
+        <source>Unknown picture file format</source>
+        <translation>未知的图片文件格式</translation>
+    </message>
+    <message>
+        <source>Field '%1' holds no known picture format</source>
+        <translation>字段“%1”中不是可识别的图片格式</translation>
+    </message>
+    <message>
+        <source>Missing %1</source>
+        <translation>找不到 %1</translation>
     </message>
 </context>
 </TS>

@@ -169,7 +169,7 @@ StoredCell Store(const Value& v, TextBlocks& texts) {
     case Value::Kind::String:
     case Value::Kind::Bytes:
         if (v.Text().size() > std::numeric_limits<std::uint32_t>::max())
-            throw EDatabaseError("A value is too long to be read");
+            throw EDatabaseError(rtl::TrMessage("db", "A value is too long to be read"));
         c.length = static_cast<std::uint32_t>(v.Text().size());
         c.u.text = texts.Add(v.Text());
         break;

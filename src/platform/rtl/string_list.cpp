@@ -3,6 +3,7 @@
 #include "platform/rtl/collation.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/translations.h"
 
 #include <algorithm>
 
@@ -33,7 +34,8 @@ int TStringList::CompareLines(std::string_view a, std::string_view b) {
 
 void TStringList::CheckIndex(int index) const {
     if (index < 0 || index >= Count())
-        throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+        throw EStringListError(
+            TrMessage("rtl", "List index out of bounds (%1)", {std::to_string(index)}));
 }
 
 void TStringList::CheckUnsorted(const char* operation) const {
@@ -71,7 +73,7 @@ int TStringList::AddObject(std::string_view s, void* object) {
     if (Find(s, index)) {
         if (duplicates_ == TDuplicates::dupIgnore) return index;
         if (duplicates_ == TDuplicates::dupError)
-            throw EStringListError("String list does not allow duplicates");
+            throw EStringListError(TrMessage("rtl", "String list does not allow duplicates"));
     }
     // The exact place in the total order, among equal lines too.
     auto at = std::lower_bound(items_.begin(), items_.end(), s, [](const Item& item, auto v) {
@@ -94,7 +96,8 @@ void TStringList::AddStrings(const TStringList& other) {
 void TStringList::InsertObject(int index, std::string_view s, void* object) {
     CheckUnsorted("Insert");
     if (index < 0 || index > Count())
-        throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+        throw EStringListError(
+            TrMessage("rtl", "List index out of bounds (%1)", {std::to_string(index)}));
     items_.insert(items_.begin() + index, {std::string(s), object});
 }
 

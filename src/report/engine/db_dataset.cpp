@@ -4,6 +4,7 @@
 #include "platform/rtl/stream.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/translations.h"
 #include "report/core/process_state.h"
 #include "report/engine/run_band.h"
 #include "report/model/object_registry.h"
@@ -144,7 +145,8 @@ void AssignBlobTo(const db::TField& field, TfrPicture& picture) {
     }
     const TfrPictureKind kind = TfrPicture::DetectKind(bytes);
     if (kind == TfrPictureKind::None)
-        throw EfrPictureError("Field '" + field.FieldName() + "' holds no known picture format");
+        throw EfrPictureError(rtl::TrMessage("report", "Field '%1' holds no known picture format",
+                                             {field.FieldName()}));
     picture.LoadFromBytes(kind, std::move(bytes));
 }
 
@@ -283,7 +285,7 @@ bool FindDataField(const std::string& text, db::TADOQuery*& dataSet, std::string
         std::string path = parts[0];
         for (std::size_t k = 1; k + 1 < parts.size(); ++k) path += "." + parts[k];
         const TfrComponent* component = FindComponentByPath(ReportOwner(), path);
-        if (!component) throw EClassNotFound("Missing " + path);
+        if (!component) throw EClassNotFound(rtl::TrMessage("report", "Missing %1", {path}));
         dataSet = DataSetOfComponent(*component);
     }
     if (fieldPart.size() >= 2 && fieldPart.front() == '"' && fieldPart.back() == '"')

@@ -1,6 +1,7 @@
 #include "report/model/picture.h"
 
 #include "platform/gdi/jpeg_decoder.h"
+#include "platform/rtl/translations.h"
 #include "platform/text/cp936.h"
 #include "report/core/process_state.h"
 
@@ -127,10 +128,11 @@ TfrPictureKind TfrPicture::DetectKind(std::string_view b) {
 void TfrPicture::LoadFromFile(const std::string& cp936FileName) {
     QFile file(text::Cp936ToQString(cp936FileName));
     if (!file.open(QIODevice::ReadOnly))
-        throw EfrPictureError("Cannot open file \"" + cp936FileName + "\"");
+        throw EfrPictureError(rtl::TrMessage("report", "Cannot open file \"%1\"", {cp936FileName}));
     const QByteArray data = file.readAll();
     std::string bytes(data.constData(), static_cast<std::size_t>(data.size()));
     const TfrPictureKind kind = DetectKind(bytes);
-    if (kind == TfrPictureKind::None) throw EfrPictureError("Unknown picture file format");
+    if (kind == TfrPictureKind::None)
+        throw EfrPictureError(rtl::TrMessage("report", "Unknown picture file format"));
     LoadFromBytes(kind, std::move(bytes));
 }

@@ -3,6 +3,7 @@
 #include "platform/db/database_error.h"
 #include "platform/db/delimited_text.h"
 #include "platform/db/server_address.h"
+#include "platform/rtl/string_list.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/translations.h"
 #include "platform/rtl/variant.h"
@@ -67,6 +68,8 @@ TEST_F(Translations, ChineseLocaleTranslatesQtAndOurMessages) {
         message([] { db::ParseServerAddress("postgresql://host:99999/labels"); }),
         QStringLiteral("服务器地址“postgresql://host:99999/labels”无法使用：端口“99999”不是 1 "
                        "到 65535 之间的数"));
+
+    EXPECT_EQ(message([] { TStringList().Delete(5); }), QStringLiteral("列表索引越界 (5)"));
 
     // A template naming a field the table lacks, a cut Access file, a damaged
     // SQLite file: what follows the message's first words is Chinese too.
