@@ -2,7 +2,7 @@
 // PDF files, read back by a real scanner (zbarimg on pdftoppm's pages) and
 // pdftotext, label by label in sheet order.
 #include "app/batch_mode.h"
-#include "label_sheet_reader.h"
+#include "app_test_support.h"
 #include "platform/db/test_postgres.h"
 #include "platform/text/cp936.h"
 #include "report/barcode/code2d_view.h"
@@ -22,42 +22,7 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(LABELPRINT_PATH);
 const QString kSample = QStringLiteral(SAMPLE_DB_PATH);
-
-QString Fixture(const char* name) {
-    return QString::fromUtf8(SHARED_FIXTURES_DIR) + QStringLiteral("/access/") +
-           QString::fromUtf8(name);
-}
-
-struct ProgramRun {
-    int ExitCode = -1;
-    QString Err;
-};
-
-// The program run with `args`, `input` on its standard input.
-// `lang` is the locale the program runs in (English unless a test asks).
-ProgramRun RunProgram(const QStringList& args, const QByteArray& input = {},
-                      const QString& lang = QStringLiteral("C.UTF-8")) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(QLatin1String(name));
-    env.insert(QStringLiteral("LANG"), lang);
-    // No display and no platform chosen: the batch mode must manage alone.
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    p.setProcessEnvironment(env);
-    p.start(kProgram, args);
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 std::vector<Label> SqliteRecords(const QString& db, const QString& select) {
     std::vector<Label> out;
@@ -274,37 +239,6 @@ namespace {
 // The QR label template beside the program, as the build copies it.
 QString QrTemplate() {
     return QFileInfo(kProgram).dir().filePath(QStringLiteral("templates/qr-50x30.frf"));
-}
-
-// Each page of a PDF of one label a page, as 300-dpi pictures, read by
-// zbarimg (EAN-13 and QR) and with `dataMatrix` ZXingReader: the codes found
-// on each page, sorted, "|"-joined.
-std::vector<QString> CodesPerPage(const QString& pdf, bool dataMatrix) {
-    QTemporaryDir dir;
-    Tool(QStringLiteral("pdftoppm"),
-         {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
-          QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("page"))});
-    std::vector<QString> pages;
-    for (const QString& png :
-         QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name)) {
-        QStringList codes =
-            Tool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), dir.filePath(png)})
-                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (dataMatrix) {
-            // ZXingReader -1: "file format \"text\"" per symbol, "file None" for none.
-            for (const QString& line : Tool(QStringLiteral("ZXingReader"),
-                                            {QStringLiteral("-1"), QStringLiteral("-format"),
-                                             QStringLiteral("DataMatrix"), dir.filePath(png)})
-                                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-                const QString text = line.section(QLatin1Char(' '), 2);
-                if (line.section(QLatin1Char(' '), 1, 1) == QStringLiteral("DataMatrix"))
-                    codes << QStringLiteral("DataMatrix:") + text.mid(1, text.size() - 2);
-            }
-        }
-        codes.sort();
-        pages.push_back(codes.join(QLatin1Char('|')));
-    }
-    return pages;
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "app/frm_find.h"
 #include "app/frm_print.h"
 #include "app_test_support.h"
-#include "label_sheet_reader.h"
 #include "platform/db/ado_connection.h"
 #include "platform/db/ado_query.h"
 #include "platform/db/test_postgres.h"

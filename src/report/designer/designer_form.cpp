@@ -21,6 +21,7 @@
 #include "report/model/object_registry.h"
 #include "report/model/page.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
@@ -37,9 +38,11 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QWhatsThis>
 
@@ -477,6 +480,11 @@ void TfrDesignerForm::CreateToolbars() {
     allTools.insert(allTools.end(), AddInButtons.begin(), AddInButtons.end());
     LatchAsOne(allTools);
     OB1->setChecked(true);
+    // A tool pressed with Shift stays pressed after each insertion.
+    connect(tools, &QButtonGroup::idPressed, this, [this](int id) {
+        Sel.KeepTool = id != 0 && (QApplication::keyboardModifiers() & Qt::ShiftModifier);
+        PageView->HideInsertPreview();
+    });
 
     // The alignment palette.
     for (int n = 0; n < 10; ++n) {
@@ -773,6 +781,20 @@ void TfrDesignerForm::ApplySettings() {
 
 // --- Keys -------------------------------------------------------------------
 
+namespace {
+
+// A control the operator types text into.
+bool IsTextField(const QWidget* w) {
+    if (!w) return false;
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+        qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w))
+        return true;
+    const auto* box = qobject_cast<const QComboBox*>(w);
+    return box && box->isEditable();
+}
+
+} // namespace
+
 bool TfrDesignerForm::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
@@ -810,13 +832,17 @@ bool TfrDesignerForm::FormKeyDown(QKeyEvent& event) {
     const auto inBox = [focus](QComboBox* box) {
         return focus && (focus == box || box->isAncestorOf(focus));
     };
-    const bool inTextBox = inBox(C2) || inBox(C3) || inBox(C4);
+    // Keys meant for the page act only while no text field has the focus:
+    // there they edit the text.
+    const bool typing = IsTextField(focus);
+    const bool alt = mods & Qt::AltModifier;
     const int selected = Sel.SelNum;
 
     switch (key) {
     case Qt::Key_Escape:
         if (QApplication::mouseButtons() != Qt::NoButton) return false;
         OB1->setChecked(true);
+        PageView->HideInsertPreview();
         PageView->DeselectAll();
         SelectionChanged();
         return true;
@@ -826,7 +852,7 @@ bool TfrDesignerForm::FormKeyDown(QKeyEvent& event) {
         if (inBox(C3)) return DoClick(tagFontSize), true;
         if (inBox(C4)) return DoClick(tagFrameWidth), true;
         if (inBox(C2)) return DoClick(tagFontName), true;
-        if (selected != 1) return false;
+        if (selected != 1 || typing) return false;
         if (ctrl) {
             if (const TfrEditorHook& memo = DesignerEditorHooks().EditMemoHook)
                 memo(*SelectedObjects().front());
@@ -836,16 +862,19 @@ bool TfrDesignerForm::FormKeyDown(QKeyEvent& event) {
         return true;
     case Qt::Key_Delete:
         if (selected == 0) return false;
-        if (!inTextBox) return N5Click(), true;
-        // Shift+Del while typing in a box cuts the objects, as the clipboard
-        // keys do everywhere else in the window.
-        if (shift) return CutBClick(), true;
+        // Shift+Del also deletes, without the clipboard; while typing in a
+        // box of the toolbar it cuts the objects instead, and Del edits the box.
+        if (!typing) return N5Click(), true;
+        if (shift && (inBox(C2) || inBox(C3) || inBox(C4))) return CutBClick(), true;
         return false;
     case Qt::Key_Insert:
+        if (typing) return false;
         if (mods == Qt::NoModifier && PageType == ptReport && DesignerDialogs().InsertFields) {
             DesignerDialogs().InsertFields();
             return true;
         }
+        if (mods == Qt::ControlModifier && selected > 0) return CopyBClick(), true;
+        if (mods == Qt::ShiftModifier && !ObjectClipboard().empty()) return PstBClick(), true;
         return false;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
@@ -853,8 +882,36 @@ bool TfrDesignerForm::FormKeyDown(QKeyEvent& event) {
         bar->setValue(bar->value() + (key == Qt::Key_PageUp ? -200 : 200));
         return true;
     }
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (typing) return false;
+        if (ctrl != shift) {
+            if (selected == 0) return false;
+            PageView->MoveOrResizeSelection(key, shift);
+            return true;
+        }
+        if (ctrl || selected != 1) return false;
+        PageView->SelectNext(key, alt);
+        return true;
     default:
         break;
+    }
+    // A dialog page's window has no menu: the clipboard keys come here.
+    if (PageForm && focus && focus->window() == PageForm && ctrl && !shift && !typing) {
+        switch (key) {
+        case Qt::Key_C:
+            return CopyBClick(), true;
+        case Qt::Key_X:
+            return CutBClick(), true;
+        case Qt::Key_V:
+            return PstBClick(), true;
+        case Qt::Key_A:
+            return SelAllBClick(), true;
+        default:
+            break;
+        }
     }
     if (!ctrl || shift) return false;
     if (key >= Qt::Key_1 && key <= Qt::Key_9 && selected > 0) {

@@ -70,6 +70,9 @@ TfrDesignerPage::TfrDesignerPage(TfrDesignerForm& designer, QWidget* parent)
     // Painting covers every pixel.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
+    // The pointer shows the handle under it while no button is held.
+    setMouseTracking(true);
+    setAcceptDrops(true);
 }
 
 TfrPage* TfrDesignerPage::Page() const {
@@ -140,6 +143,7 @@ void TfrDesignerPage::paintEvent(QPaintEvent* event) {
     canvas.RemoveClipRegion();
     PaintBackground(painter, uncovered.intersected(area));
     if (handlesShown_ && !MouseDown) PaintHandles(painter);
+    PaintGesture(painter);
 }
 
 void TfrDesignerPage::PaintBackground(QPainter& painter, const QRegion& area) const {
@@ -469,36 +473,4 @@ void TfrDesignerPage::PasteFromClipboard() {
     Designer.SelectionChanged();
     update();
     Designer.AddUndoAction(uaInsert);
-}
-
-// --- The mouse ------------------------------------------------------------
-
-void TfrDesignerPage::mousePressEvent(QMouseEvent* event) {
-    if (!Page()) return;
-    const bool right = event->button() == Qt::RightButton;
-    if (event->button() != Qt::LeftButton && !right) return;
-    CtrlAtPress = event->modifiers() & Qt::ControlModifier;
-    TfrView* hit = ObjectAt(event->position().toPoint());
-    ClickObject(hit, event->modifiers() & Qt::ShiftModifier);
-    LastPoint = event->position().toPoint();
-    Moved = false;
-    Designer.Sel.UndoPending = true;
-    FirstBandMove = true;
-    Designer.SelectionChanged();
-    if (right) Designer.ShowCanvasMenu(event->globalPosition().toPoint());
-}
-
-void TfrDesignerPage::mouseReleaseEvent(QMouseEvent* event) {
-    MouseDown = false;
-    QWidget::mouseReleaseEvent(event);
-}
-
-void TfrDesignerPage::mouseDoubleClickEvent(QMouseEvent* event) {
-    MouseDown = false;
-    if (event->button() != Qt::LeftButton) return;
-    if (Designer.Sel.SelNum == 1) {
-        Designer.ShowObjectEditor();
-    } else if (Designer.Sel.SelNum == 0 && Page() && Page()->PageType == ptReport) {
-        Designer.PgB3Click();
-    }
 }

@@ -7,15 +7,18 @@
 //
 // The operations the designer's commands need live here: laying out,
 // painting, selecting, the selection rectangle, band ordering, deleting and
-// the object clipboard. Pressing the mouse selects (Shift adds or removes);
-// the right button opens the canvas menu and a double-click the editor.
+// the object clipboard. The gestures (selecting, moving, resizing, the
+// splitter, rubber band, inserting with the object tools, drawing lines,
+// dropping fields, the keyboard's moves) live in page_editing.cpp.
 
 #include "platform/gdi/geometry.h"
 
 #include <QRegion>
 #include <QWidget>
+#include <cstdint>
 #include <vector>
 
+class QMimeData;
 class TfrDesignerForm;
 class TfrPage;
 class TfrView;
@@ -84,6 +87,33 @@ public:
     // Selecting `view` alone (or toggling it with `toggle`), as a click does.
     void ClickObject(TfrView* view, bool toggle);
 
+    // --- Editing (page_editing.cpp) ----------------------------------------
+    // What the pointer shows, and so what a press starts.
+    enum class Pointer : uint8_t {
+        Default, // select tool: select and move
+        Cross,   // an insertion tool
+        Line,    // the line tool
+        SizeNWSE,
+        SizeNESW,
+        SizeV,
+        SizeH,
+        Split, // the shared edge of two objects side by side
+    };
+    Pointer PointerKind() const { return pointer_; }
+    // The size a new text object gets (the insertion preview's too).
+    QSize DefaultTextSize() const;
+    // Ctrl/Shift+arrow: moves or resizes the selection by one pixel.
+    void MoveOrResizeSelection(int key, bool resize);
+    // Plain arrow: selects the nearest object that way; Alt+arrow puts the
+    // one selected object flush against it.
+    void SelectNext(int key, bool flush);
+    // Inserts an object of the tool `tag` (0 text, 1 picture, 2 band, 3
+    // sub-report, 10+ registered kinds) into `rect`, as releasing the mouse
+    // with an insertion tool does. Null when nothing was inserted.
+    TfrView* InsertObject(int tag, QRect rect, bool fromDrop = false);
+    // The insertion preview is taken away (Esc, another tool).
+    void HideInsertPreview();
+
     TfrDesignerForm& Designer;
 
     // Canvas state. The gestures of the canvas (moving, resizing, drawing
@@ -111,14 +141,53 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     TfrPage* Page() const;
     void PaintBackground(class QPainter& painter, const QRegion& area) const;
     void PaintHandles(QPainter& painter) const;
+    // XOR outlines, rectangles and lines of the gesture in progress.
+    void PaintGesture(QPainter& painter) const;
     std::vector<TfrView*> Selected() const;
 
+    // Gesture steps (page_editing.cpp).
+    void Hover(const QPoint& at);
+    void MoveStep(const QPoint& at, Qt::KeyboardModifiers modifiers);
+    void ResizeOne(TfrView& view, int sx, int sy);
+    void ResizeGroup(int sx, int sy);
+    void Release(const QPoint& at);
+    void InsertLine();
+    void SelectInRubberBand();
+    void AutoScroll(const QPoint& at);
+    bool AcceptsFieldDrag(const QMimeData* mime) const;
+    QPoint SnapDown(const QPoint& at) const;
+    void SetPointer(Pointer kind);
+    QPoint SnapLinePoint(const QPoint& at) const;
+    void ShowRectInStatus(const QRect& rect);
+
     bool handlesShown_ = true;
+    // The left button pressed the gesture in progress.
+    bool leftDown_ = false;
+    // A rubber band's or new object's corners: where it started, the pointer.
+    QPoint rubberStart_, rubberEnd_;
+    Pointer pointer_ = Pointer::Default;
+    // The insertion tool's preview rectangle following the pointer.
+    QRect insertPreview_;
+    bool previewShown_ = false;
+    // The line being drawn: its start and its end.
+    QPoint lineStart_, lineEnd_;
+    bool drawingLine_ = false;
+    // The edge of the splitter at the press.
+    int splitStartX_ = 0;
+    // Which edges a single-object resize moves; a drag past the opposite
+    // edge swaps them on that axis only.
+    int resizeX_ = 0, resizeY_ = 0; // -1 left/top, +1 right/bottom, 0 none
 };

@@ -1,5 +1,7 @@
 #include "report/designer/undo_buffer.h"
 
+#include "platform/rtl/sysutils.h"
+#include "report/model/band_view.h"
 #include "report/model/object_registry.h"
 
 #include <algorithm>
@@ -10,6 +12,28 @@ std::unique_ptr<TfrView> frCopyView(TfrView& view) {
     copy->ObjectId = view.ObjectId;
     return copy;
 }
+
+namespace {
+
+// The bands of `page` that name `view` as their child band.
+std::vector<int32_t> LinkingBands(const TfrPage& page, const TfrView& view) {
+    std::vector<int32_t> ids;
+    if (view.TypeCode != gtBand || view.FrameTyp != btChild) return ids;
+    for (const auto& other : page.Objects)
+        if (const auto* band = dynamic_cast<const TfrBandView*>(other.get());
+            band && band != &view && rtl::SameText(band->ChildBand, view.Name))
+            ids.push_back(band->ObjectId);
+    return ids;
+}
+
+void SetChildBand(TfrPage& page, const std::vector<int32_t>& bands, const std::string& name) {
+    for (const int32_t id : bands)
+        if (const int index = page.FindObjectById(id); index >= 0)
+            if (auto* band = dynamic_cast<TfrBandView*>(page.ObjectAt(index)))
+                band->ChildBand = name;
+}
+
+} // namespace
 
 void TfrUndoBuffer::Add(TfrUndoRecord record) {
     if (Count() >= kCapacity) records_.pop_front();
@@ -34,6 +58,7 @@ TfrUndoRecord TfrUndoBuffer::Make(TfrUndoAction action, int pageIndex, const Tfr
         entry.ObjectId = v->ObjectId;
         entry.Index = i;
         if (action == uaDelete || action == uaEdit) entry.Copy = frCopyView(*v);
+        if (action == uaDelete) entry.LinkedBy = LinkingBands(page, *v);
         record.Entries.push_back(std::move(entry));
     }
     return record;
@@ -67,15 +92,20 @@ TfrUndoRecord Reverse(TfrUndoRecord& record, TfrPage& page) {
         for (const TfrUndoEntry& e : record.Entries) {
             const int index = page.FindObjectById(e.ObjectId);
             if (index < 0) continue;
+            TfrView& going = *page.ObjectAt(index);
+            // A child band put back by an undone deletion still knows its
+            // bands, though their links were cleared when it was redone.
             reverse.Entries.push_back(
-                TfrUndoEntry{e.ObjectId, frCopyView(*page.ObjectAt(index)), index, nullptr});
+                TfrUndoEntry{e.ObjectId, frCopyView(going), index, nullptr,
+                             e.LinkedBy.empty() ? LinkingBands(page, going) : e.LinkedBy});
         }
         break;
     case uaDelete:
         reverse.Action = uaInsert;
         for (const TfrUndoEntry& e : record.Entries)
             if (e.Copy)
-                reverse.Entries.push_back(TfrUndoEntry{e.Copy->ObjectId, {}, e.Index, nullptr});
+                reverse.Entries.push_back(
+                    TfrUndoEntry{e.Copy->ObjectId, {}, e.Index, nullptr, e.LinkedBy});
         break;
     case uaEdit:
         reverse.Action = uaEdit;
@@ -83,7 +113,7 @@ TfrUndoRecord Reverse(TfrUndoRecord& record, TfrPage& page) {
             if (!ValidIndex(page, e.Index)) continue;
             TfrView& now = *page.ObjectAt(e.Index);
             reverse.Entries.push_back(
-                TfrUndoEntry{now.ObjectId, frCopyView(now), e.Index, nullptr});
+                TfrUndoEntry{now.ObjectId, frCopyView(now), e.Index, nullptr, {}});
         }
         break;
     case uaZOrder:
@@ -91,7 +121,8 @@ TfrUndoRecord Reverse(TfrUndoRecord& record, TfrPage& page) {
         for (TfrUndoEntry& e : record.Entries) {
             const int index = page.FindObjectById(e.ObjectId);
             e.Moved = index >= 0 ? page.ObjectAt(index) : nullptr;
-            if (index >= 0) reverse.Entries.push_back(TfrUndoEntry{e.ObjectId, {}, index, nullptr});
+            if (index >= 0)
+                reverse.Entries.push_back(TfrUndoEntry{e.ObjectId, {}, index, nullptr, {}});
         }
         break;
     }
@@ -101,14 +132,18 @@ TfrUndoRecord Reverse(TfrUndoRecord& record, TfrPage& page) {
 void Apply(TfrUndoRecord& record, TfrPage& page) {
     switch (record.Action) {
     case uaInsert:
-        for (const TfrUndoEntry& e : record.Entries)
+        for (const TfrUndoEntry& e : record.Entries) {
+            SetChildBand(page, e.LinkedBy, {});
             page.DeleteObject(page.FindObjectById(e.ObjectId));
+        }
         break;
     case uaDelete:
         for (TfrUndoEntry& e : record.Entries) {
             if (!e.Copy) continue;
             const int index = std::clamp(e.Index, 0, page.ObjectCount());
+            const std::string name = e.Copy->Name;
             page.InsertObject(index, std::move(e.Copy));
+            SetChildBand(page, e.LinkedBy, name);
         }
         break;
     case uaEdit:

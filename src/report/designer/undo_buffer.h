@@ -24,6 +24,9 @@ struct TfrUndoEntry {
     int Index = -1;
     // z-order: the object to put back at Index (found while taking the step).
     TfrView* Moved = nullptr;
+    // A child band going or coming back: the bands that name it as their
+    // child band, so the links go and come back with it.
+    std::vector<int32_t> LinkedBy;
 };
 
 struct TfrUndoRecord {
