@@ -47,6 +47,50 @@
         <source>, printed without a symbol</source>
         <translation>，打印时没有符号</translation>
     </message>
+    <message>
+        <source>empty</source>
+        <translation>条码值为空</translation>
+    </message>
+    <message>
+        <source>not numeric</source>
+        <translation>不是数字</translation>
+    </message>
+    <message>
+        <source>wrong check digit</source>
+        <translation>校验位错误</translation>
+    </message>
+    <message>
+        <source>too long</source>
+        <translation>太长</translation>
+    </message>
+    <message>
+        <source>%1 records print without their code:</source>
+        <translation>%1 条记录的标签打印时没有条码：</translation>
+    </message>
+    <message>
+        <source>the barcode runs off the printable label</source>
+        <translation>条码超出标签的可打印范围</translation>
+    </message>
+    <message>
+        <source>its modules are narrower than one printer dot</source>
+        <translation>模块窄于打印机的一个点</translation>
+    </message>
+    <message>
+        <source>module %1 mm, below the %2 minimum of %3 mm</source>
+        <translation>模块 %1 mm，小于 %2 的最小模块 %3 mm</translation>
+    </message>
+    <message>
+        <source>no decoder reads %1</source>
+        <translation>没有能读取 %1 的解码器</translation>
+    </message>
+    <message>
+        <source>the decoder reads nothing</source>
+        <translation>解码器读不出条码</translation>
+    </message>
+    <message>
+        <source>the decoder reads &quot;%1&quot;</source>
+        <translation>解码器读成了“%1”</translation>
+    </message>
 </context>
 <context>
     <name>batch</name>
@@ -248,6 +292,49 @@ database, a CSV or TSV file, or a database server, without a window.
         <translation>为 Access（.mdb、.accdb）或 SQLite 数据库、CSV 或 TSV 文件或数据库服务器中
 数据表的每条记录打印一个标签，不打开窗口。
 </translation>
+    </message>
+    <message>
+        <source>move and scale the PDF by the calibration of QUEUE</source>
+        <translation>按 QUEUE 的校准移动和缩放 PDF</translation>
+    </message>
+    <message>
+        <source>read every barcode back from the pages at the printer's
+resolution (203 dpi for a PDF) before anything is sent;
+a label that does not read back refuses the job (exit 3)</source>
+        <translation>发送前按打印机的分辨率（PDF 为 203 dpi）读回页面上的
+每个条码；有标签读不回时拒绝打印（退出码 3）</translation>
+    </message>
+    <message>
+        <source>with --verify, name unreadable labels but print anyway</source>
+        <translation>与 --verify 一起：列出读不回的标签，但仍然打印</translation>
+    </message>
+    <message>
+        <source>--calibrate-for goes with --pdf; a queue takes its own calibration</source>
+        <translation>--calibrate-for 只能与 --pdf 一起使用；打印队列自动使用自己的校准</translation>
+    </message>
+    <message>
+        <source>%1 takes no value</source>
+        <translation>%1 不带值</translation>
+    </message>
+    <message>
+        <source>%1 labels do not read back at %2 dpi:</source>
+        <translation>%1 张标签的条码在 %2 dpi 下读不回：</translation>
+    </message>
+    <message>
+        <source>record %1 (%2) &quot;%3&quot;: %4</source>
+        <translation>记录 %1（%2）“%3”：%4</translation>
+    </message>
+    <message>
+        <source>nothing printed: every barcode must read back (--allow-unreadable prints anyway)</source>
+        <translation>未打印：每个条码都必须能读回（--allow-unreadable 时仍然打印）</translation>
+    </message>
+    <message>
+        <source>printing anyway (--allow-unreadable)</source>
+        <translation>仍然打印（--allow-unreadable）</translation>
+    </message>
+    <message>
+        <source>--allow-unreadable goes with --verify</source>
+        <translation>--allow-unreadable 只能与 --verify 一起使用</translation>
     </message>
 </context>
 <context>
@@ -681,6 +768,70 @@ database, a CSV or TSV file, or a database server, without a window.
     <message>
         <source>Missing %1</source>
         <translation>找不到 %1</translation>
+    </message>
+</context>
+<context>
+    <name>calibration</name>
+    <message>
+        <source>offset %1 mm across, %2 mm down; scale %3 % across, %4 % down</source>
+        <translation>偏移：水平 %1 mm，垂直 %2 mm；比例：水平 %3 %，垂直 %4 %</translation>
+    </message>
+    <message>
+        <source>--set-calibration takes QUEUE X Y [SX SY]</source>
+        <translation>--set-calibration 的参数为 QUEUE X Y [SX SY]</translation>
+    </message>
+    <message>
+        <source>offsets are millimetres from -50 to 50 with one decimal, not &quot;%1&quot;</source>
+        <translation>偏移为 -50 到 50 毫米、最多一位小数，不能是“%1”</translation>
+    </message>
+    <message>
+        <source>scales are percent from 90 to 110 with two decimals, not &quot;%1&quot;</source>
+        <translation>比例为 90 到 110 的百分数、最多两位小数，不能是“%1”</translation>
+    </message>
+    <message>
+        <source>the calibration of %1 could not be stored</source>
+        <translation>无法保存 %1 的校准</translation>
+    </message>
+    <message>
+        <source>calibration of %1: %2</source>
+        <translation>%1 的校准：%2</translation>
+    </message>
+    <message>
+        <source>--calibration-sheet takes --print QUEUE, or --pdf FILE with --calibrate-for QUEUE; not &quot;%1&quot;</source>
+        <translation>--calibration-sheet 需要 --print QUEUE，或 --pdf FILE 加 --calibrate-for QUEUE；不能是“%1”</translation>
+    </message>
+    <message>
+        <source>--calibration-sheet takes --print QUEUE, or --pdf FILE with --calibrate-for QUEUE</source>
+        <translation>--calibration-sheet 需要 --print QUEUE，或 --pdf FILE 加 --calibrate-for QUEUE</translation>
+    </message>
+    <message>
+        <source>the calibration sheet could not be sent to %1</source>
+        <translation>校准页无法发送到 %1</translation>
+    </message>
+    <message>
+        <source>the calibration sheet could not be written to %1</source>
+        <translation>校准页无法写入 %1</translation>
+    </message>
+    <message>
+        <source>calibration sheet sent to %1; enter what you measure with --set-calibration %1 X Y</source>
+        <translation>校准页已发送到 %1；用 --set-calibration %1 X Y 输入量得的偏移</translation>
+    </message>
+    <message>
+        <source>calibration sheet for %1 written to %2</source>
+        <translation>%1 的校准页已写入 %2</translation>
+    </message>
+</context>
+<context>
+    <name>print</name>
+    <message>
+        <source>calibration sheet %1, %2 x %3 mm
+offset = where a cross belongs - where it is</source>
+        <translation>校准页 %1，%2 × %3 mm
+偏移 = 十字应在位置 − 实际位置</translation>
+    </message>
+    <message>
+        <source>calibration sheet %1</source>
+        <translation>校准页 %1</translation>
     </message>
 </context>
 </TS>

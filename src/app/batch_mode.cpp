@@ -1,5 +1,6 @@
 #include "app/batch_mode.h"
 
+#include "app/calibration_commands.h"
 #include "app/label_job.h"
 #include "app/text_util.h"
 #include "platform/db/ado_query.h"
@@ -15,12 +16,14 @@
 #include "report/engine/prepared_pages.h"
 #include "report/engine/std_function_library.h"
 #include "report/model/report.h"
+#include "report/output/barcode_verify.h"
 #include "report/output/print_report.h"
 #include "report/printer/printer.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <unistd.h>
@@ -226,6 +229,29 @@ const BatchOption kBatchOptions[] = {
      .Low = 1,
      .High = 100000,
      .Refusal = QT_TRANSLATE_NOOP("batch", "takes a label position from 1 on")},
+    {.Name = "--calibrate-for",
+     .Argument = "QUEUE",
+     .Help = QT_TRANSLATE_NOOP("batch", "move and scale the PDF by the calibration of QUEUE"),
+     .Target = &BatchOptions::CalibrateFor,
+     .Trimmed = true},
+};
+
+// The options without a value.
+struct BatchFlag {
+    const char* Name;
+    const char* Help;
+    bool BatchOptions::*Target;
+};
+
+const BatchFlag kBatchFlags[] = {
+    {"--verify",
+     QT_TRANSLATE_NOOP("batch", "read every barcode back from the pages at the printer's\n"
+                                "resolution (203 dpi for a PDF) before anything is sent;\n"
+                                "a label that does not read back refuses the job (exit 3)"),
+     &BatchOptions::Verify},
+    {"--allow-unreadable",
+     QT_TRANSLATE_NOOP("batch", "with --verify, name unreadable labels but print anyway"),
+     &BatchOptions::AllowUnreadable},
 };
 
 const BatchOption* FindOption(const QString& name) {
@@ -257,6 +283,9 @@ QString Missing(const BatchOptions& o) {
         if (option.Required && (o.*std::get<BatchOption::Text>(option.Target)).isEmpty())
             return Tr("%1 is required").arg(QLatin1String(option.Name));
     if (o.Pdf.isEmpty() == o.Queue.isEmpty()) return Tr("give one of --pdf FILE and --print QUEUE");
+    if (o.AllowUnreadable && !o.Verify) return Tr("--allow-unreadable goes with --verify");
+    if (!o.CalibrateFor.isEmpty() && o.Pdf.isEmpty())
+        return Tr("--calibrate-for goes with --pdf; a queue takes its own calibration");
     if (!o.Pages.isEmpty()) {
         try {
             ParsePageNumbers(ToCp936(o.Pages), 1);
@@ -310,8 +339,9 @@ QString BatchUsage() {
         "Usage: labelprint --db FILE [--password W] --table T --barcode FIELD --name FIELD\n"
         "                  [--find-barcode X] [--find-name Y] [--template FILE]\n"
         "                  (--pdf OUT.pdf | --print QUEUE) [--copies N] [--pages RANGE]\n"
-        "                  [--first N]\n"
-        "       labelprint [DATABASE | --sample]      ");
+        "                  [--first N] [--calibrate-for QUEUE] [--verify [--allow-unreadable]]\n");
+    usage += CalibrationUsage();
+    usage += QStringLiteral("       labelprint [DATABASE | --sample]      ");
     usage += Tr("(the main window)") + QStringLiteral("\n\n") +
              Tr("Prints one label per record of a table of an Access (.mdb, .accdb) or SQLite\n"
                 "database, a CSV or TSV file, or a database server, without a window.\n") +
@@ -324,6 +354,7 @@ QString BatchUsage() {
     };
     for (const BatchOption& o : kBatchOptions)
         line(QLatin1String(o.Name) + QLatin1Char(' ') + QLatin1String(o.Argument), Tr(o.Help));
+    for (const BatchFlag& f : kBatchFlags) line(QLatin1String(f.Name), Tr(f.Help));
     line(QStringLiteral("--help"), Tr("this text"));
     return usage + QStringLiteral("\n"
                                   "Exit codes: 0 done, 1 usage error, 2 database or template "
@@ -348,6 +379,14 @@ BatchParseResult ParseBatchArguments(const QStringList& args) {
         }
         if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
             o.Help = true;
+            continue;
+        }
+        if (const auto flag =
+                std::find_if(std::begin(kBatchFlags), std::end(kBatchFlags),
+                             [&](const BatchFlag& f) { return name == QLatin1String(f.Name); });
+            flag != std::end(kBatchFlags)) {
+            if (inlineValue) return fail(Tr("%1 takes no value").arg(name));
+            o.*(flag->Target) = true;
             continue;
         }
         if (!name.startsWith(QLatin1String("--")))
@@ -405,8 +444,34 @@ int RunBatch(const BatchOptions& o) {
         // object, in place of the build's one-line summary of them.
         if (!job.Unprintable().empty()) shown.clear();
         sayShown();
+        if (!job.Unprintable().empty()) Say(UnprintableHeading(job.Unprintable()));
         for (const auto& [where, label] : job.Unprintable())
             Say(Tr("record %1 (%2): %3").arg(where.first).arg(label.Name, label.Why));
+        if (o.Verify) {
+            // A file is checked as a 203-dpi thermal printer would print it.
+            bool thermal = true;
+            const int dpi = o.Pdf.isEmpty() ? ReadBackResolution(thermal) : 203;
+            const std::vector<TLabelJob::TUnreadable> failed =
+                job.ReadBack(dpi, thermal, !o.Pdf.isEmpty());
+            if (!failed.empty()) {
+                Say(Tr("%1 labels do not read back at %2 dpi:").arg(failed.size()).arg(dpi));
+                for (const TLabelJob::TUnreadable& f : failed)
+                    Say(Tr("record %1 (%2) \"%3\": %4").arg(f.Record).arg(f.Name, f.Value, f.Why));
+                if (!o.AllowUnreadable)
+                    throw ELabelJobError(TStage::Print,
+                                         Tr("nothing printed: every barcode must read back "
+                                            "(--allow-unreadable prints anyway)"));
+                Say(Tr("printing anyway (--allow-unreadable)"));
+            }
+        }
+        if (!o.CalibrateFor.isEmpty()) {
+            if (!print::Printer().Printers().contains(o.CalibrateFor))
+                throw ELabelJobError(
+                    TStage::Printer,
+                    QCoreApplication::translate("TLabelJob", "no print queue named \"%1\"")
+                        .arg(o.CalibrateFor));
+            print::Printer().SetOutputCalibration(print::LoadCalibration(o.CalibrateFor));
+        }
         printing = true;
         job.Print(o.Pdf, o.Pages, o.Copies);
         progress.End();
@@ -437,6 +502,7 @@ int BatchMain(int argc, char** argv) {
 
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    if (IsCalibrationCommandLine(args)) return RunCalibrationCommand(args);
     const BatchParseResult parsed = ParseBatchArguments(args);
     if (!parsed.Options) {
         Say(parsed.Error);

@@ -32,6 +32,12 @@ struct BatchOptions {
     int Copies = 1;
     QString Pages; // page-number text; empty for every page
     int First = 1; // label position the first sheet starts on
+    // The print queue whose calibration a PDF takes; none without.
+    QString CalibrateFor;
+    // Every barcode read back from the pages at the printer's resolution
+    // before anything is sent; refused unless AllowUnreadable.
+    bool Verify = false;
+    bool AllowUnreadable = false;
 };
 
 struct BatchParseResult {

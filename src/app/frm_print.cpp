@@ -8,6 +8,7 @@
 #include "app/frm_find.h"
 #include "app/text_util.h"
 #include "platform/db/ado_query.h"
+#include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/string_list.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/password_edit.h"
@@ -271,8 +272,19 @@ void TfrmPrint::BitBtn1Click() {
     // A missing template leaves the one the report already holds.
     job_->ReadTemplate(TemplatePath());
     // The labels are built from the open query through frDBDataSet1 and
-    // shown in the preview, modal, with the buttons set above.
-    job_->Report().BuildAndPreview();
+    // shown in the preview, modal, with the buttons set above; records that
+    // print without bars are listed first, in one warning.
+    bool built = false;
+    {
+        rtl::ScopedRestore<bool> quiet(job_->Report().ShowOutputProblems, false);
+        built = job_->BuildLabels();
+    }
+    if (!built) return;
+    if (!job_->Unprintable().empty()) {
+        const TUnprintableWarning warning = UnprintableWarning(job_->Unprintable());
+        ui::ShowDetailedWarning(this, warning.Text, warning.Details, QStringLiteral("警告"));
+    }
+    job_->Report().PreviewPreparedReport();
 }
 
 void TfrmPrint::BitBtn2Click() {

@@ -18,6 +18,7 @@
 #include "report/engine/db_dataset.h"
 #include "report/model/report.h"
 #include "report/model/view.h"
+#include "report/output/barcode_verify.h"
 #include "report/output/print_report.h"
 #include "report/printer/printer.h"
 
@@ -156,6 +157,11 @@ TLabelJob::TLabelJob()
     report_->OnBeforePrint = [this](rtl::TStringList& memo, TfrView& view) {
         BeforePrint(memo, view);
     };
+    report_->DescribeBarcodeLabel = [this](int ordinal) {
+        if (ordinal < 0 || ordinal >= static_cast<int>(barcodeLabels_.size())) return std::string();
+        const auto& [record, name] = barcodeLabels_[static_cast<size_t>(ordinal)];
+        return ToCp936(QStringLiteral("记录 %1（%2）").arg(record).arg(name));
+    };
 }
 
 TLabelJob::~TLabelJob() = default;
@@ -270,6 +276,9 @@ void TLabelJob::BeforePrint(rtl::TStringList& memo, TfrView& view) {
     for (TfrView* v : hidden_) v->Visible = true;
     hidden_.clear();
     FillLabelBarcode(*query_, memo, view);
+    if (dynamic_cast<TfrBarCodeView*>(&view))
+        barcodeLabels_.emplace_back(query_->RecNo(),
+                                    FromCp936(query_->FieldByName("Title").AsString()));
 }
 
 void TLabelJob::NoteProblem(TfrView& view, const std::string& message) {
@@ -278,41 +287,49 @@ void TLabelJob::NoteProblem(TfrView& view, const std::string& message) {
     if (!barcode && !code2d) return;
     const std::pair<int, std::string> where{query_->RecNo(), view.Name};
     if (unprintable_.count(where)) return;
-    QString why;
+    TUnprintableLabel label;
+    QString& why = label.Why;
     if (barcode) {
+        const auto& code = static_cast<const TfrBarCodeView&>(view);
         const std::optional<std::string> value = LabelBarcodeValue(*query_);
+        std::string encoderMessage = message;
+        label.Fault =
+            value ? ClassifyBarcodeFault(code.BarType, code.CalcCheckSum, *value, &encoderMessage)
+                  : TBarcodeFault::Empty;
+        if (value) label.Value = FromCp936(*value);
+        label.Reason = BarcodeFaultText(label.Fault, FromCp936(encoderMessage));
+        label.ReasonChinese = BarcodeFaultChinese(label.Fault, FromCp936(encoderMessage));
         if (!value)
             why = QCoreApplication::translate("TLabelJob", "no barcode value");
         else if (value->empty())
             why = QCoreApplication::translate("TLabelJob", "empty barcode value");
         else
             why = QCoreApplication::translate("TLabelJob", "barcode \"%1\" cannot be encoded: %2")
-                      .arg(FromCp936(*value), FromCp936(message));
+                      .arg(FromCp936(*value), label.Reason);
         why += QCoreApplication::translate("TLabelJob", ", printed without bars");
     } else {
         // The value as the object evaluated it for this output.
         const std::string value = TfrCode2DView::TextOf(view.WorkMemo);
-        why = rtl::Trim(value).empty()
-                  ? QCoreApplication::translate("TLabelJob", "%1 has no value")
-                        .arg(FromCp936(view.Name))
-                  : QCoreApplication::translate("TLabelJob", "%1 \"%2\" cannot be encoded: %3")
-                        .arg(FromCp936(view.Name), FromCp936(value), FromCp936(message));
+        const bool empty = rtl::Trim(value).empty();
+        label.Value = FromCp936(value);
+        label.Fault = empty ? TBarcodeFault::Empty : TBarcodeFault::Other;
+        label.Reason = BarcodeFaultText(label.Fault, FromCp936(message));
+        label.ReasonChinese = FromCp936(view.Name) + QStringLiteral("：") +
+                              BarcodeFaultChinese(label.Fault, FromCp936(message));
+        why = empty ? QCoreApplication::translate("TLabelJob", "%1 has no value")
+                          .arg(FromCp936(view.Name))
+                    : QCoreApplication::translate("TLabelJob", "%1 \"%2\" cannot be encoded: %3")
+                          .arg(FromCp936(view.Name), FromCp936(value), FromCp936(message));
         why += QCoreApplication::translate("TLabelJob", ", printed without a symbol");
     }
-    unprintable_[where] = {FromCp936(query_->FieldByName("Title").AsString()), why};
+    label.Name = FromCp936(query_->FieldByName("Title").AsString());
+    unprintable_[where] = std::move(label);
 }
 
 void TLabelJob::Build() {
-    hidden_.clear();
-    unprintable_.clear();
-    // The codes say which records they cannot print, and why, as the build
-    // outputs them: nothing is encoded a second time to find out.
-    rtl::ScopedRestore<std::function<void(TfrView&, const std::string&)>> problems(
-        frEngineHooks().ReportOutputProblem,
-        [this](TfrView& view, const std::string& message) { NoteProblem(view, message); });
     bool built = false;
     try {
-        built = report_->BuildPreparedReport();
+        built = BuildLabels();
     } catch (const EfrError& e) {
         throw StageError(TStage::Build, e);
     }
@@ -321,6 +338,61 @@ void TLabelJob::Build() {
                              QCoreApplication::translate(
                                  "TLabelJob", "the labels could not be made from the template %1")
                                  .arg(templatePath_));
+}
+
+bool TLabelJob::BuildLabels() {
+    hidden_.clear();
+    unprintable_.clear();
+    barcodeLabels_.clear();
+    // The codes say which records they cannot print, and why, as the build
+    // outputs them: nothing is encoded a second time to find out.
+    rtl::ScopedRestore<std::function<void(TfrView&, const std::string&)>> problems(
+        frEngineHooks().ReportOutputProblem,
+        [this](TfrView& view, const std::string& message) { NoteProblem(view, message); });
+    return report_->BuildPreparedReport();
+}
+
+std::vector<TLabelJob::TUnreadable> TLabelJob::ReadBack(int dpi, bool thermal, bool toFile) {
+    std::vector<TUnreadable> failed;
+    for (const TfrBarcodeReadBack& r : ReadBackBarcodes(*report_, dpi, thermal, toFile)) {
+        if (r.Ok()) continue;
+        TUnreadable u;
+        if (r.Ordinal < static_cast<int>(barcodeLabels_.size())) {
+            u.Record = barcodeLabels_[static_cast<size_t>(r.Ordinal)].first;
+            u.Name = barcodeLabels_[static_cast<size_t>(r.Ordinal)].second;
+        }
+        u.Value = FromCp936(r.Value);
+        const auto tr = [](const char* text) {
+            return QCoreApplication::translate("TLabelJob", text);
+        };
+        switch (r.Fault) {
+        case TfrReadBackFault::OffLabel:
+            u.Why = tr("the barcode runs off the printable label");
+            break;
+        case TfrReadBackFault::BelowDot:
+            u.Why = tr("its modules are narrower than one printer dot");
+            break;
+        case TfrReadBackFault::BelowMinimum:
+            u.Why = tr("module %1 mm, below the %2 minimum of %3 mm")
+                        .arg(r.ModuleMm, 0, 'f', 3)
+                        .arg(FromCp936(r.Symbology))
+                        .arg(r.MinimumMm, 0, 'f', 3);
+            break;
+        case TfrReadBackFault::NoDecoder:
+            u.Why = tr("no decoder reads %1").arg(FromCp936(r.Symbology));
+            break;
+        case TfrReadBackFault::Unread:
+            u.Why = tr("the decoder reads nothing");
+            break;
+        case TfrReadBackFault::ReadAs:
+            u.Why = tr("the decoder reads \"%1\"").arg(FromCp936(r.Read));
+            break;
+        case TfrReadBackFault::None:
+            break;
+        }
+        failed.push_back(std::move(u));
+    }
+    return failed;
 }
 
 void TLabelJob::Print(const QString& pdf, const QString& pages, int copies) {

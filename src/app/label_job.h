@@ -6,6 +6,7 @@
 // with the message the operator reads, so both print the same way and say
 // the same things.
 
+#include "app/barcode_check.h"
 #include "platform/rtl/errors.h"
 
 #include <QString>
@@ -54,13 +55,6 @@ struct TLabelRecords {
     QString Name;
     std::optional<QString> FindBarcode;
     std::optional<QString> FindName;
-};
-
-// A code of a record that printed nothing (a barcode B without bars, a 2-D
-// code without its symbol): the record's label name and why.
-struct TUnprintableLabel {
-    QString Name;
-    QString Why;
 };
 
 // The connection string for a database file or server address and its
@@ -147,10 +141,26 @@ public:
     // Builds the labels from the template last loaded; the codes that
     // cannot print are noted (Unprintable). Throws the build stage's error.
     void Build();
-    // What of the last Build printed no code, once per record number and
-    // object name, in that order.
-    using TUnprintable = std::map<std::pair<int, std::string>, TUnprintableLabel>;
+    // The same for a window: false when the build stopped or was cancelled
+    // (the engine has said why), an engine error propagating as it is.
+    bool BuildLabels();
+    // What of the last Build printed no code (a barcode B without bars, a
+    // 2-D code without its symbol), once per record number and object name,
+    // in that order.
+    using TUnprintable = TUnprintableLabels;
     const TUnprintable& Unprintable() const { return unprintable_; }
+
+    // The labels of the last Build whose barcode does not read back when
+    // the pages are rendered at `dpi` (the printer's own, 203 for a file)
+    // and decoded: record number, label name, value and why, in the
+    // locale's language. Codes that print no bars are not among them.
+    struct TUnreadable {
+        int Record = 0;
+        QString Name;
+        QString Value;
+        QString Why;
+    };
+    std::vector<TUnreadable> ReadBack(int dpi, bool thermal, bool toFile);
 
     // Prints the built labels into a PDF file (when `pdf` is given) or onto
     // the printer chosen with UsePrinter. Throws the print stage's error,
@@ -172,4 +182,6 @@ private:
     QString templatePath_;
     std::vector<TfrView*> hidden_; // objects hidden on the empty positions
     TUnprintable unprintable_;
+    // Whose label each barcode object of the built pages is, in output order.
+    std::vector<std::pair<int, QString>> barcodeLabels_;
 };

@@ -4,7 +4,11 @@
 #include "app/batch_mode.h"
 #include "app_test_support.h"
 #include "platform/db/test_postgres.h"
+#include "platform/gdi/units.h"
+#include "platform/print/pdf_words.h"
+#include "platform/print/test_cups.h"
 #include "platform/text/cp936.h"
+#include "report/barcode/barcode_view.h"
 #include "report/barcode/code2d_view.h"
 #include "report/model/page.h"
 #include "report/model/report.h"
@@ -97,6 +101,8 @@ TEST_F(BatchModeTest, SampleDatabaseEveryLabelScansToItsRecordInOrder) {
         SqliteRecords(kSample, QStringLiteral("select 条码, 名称 from 商品"));
     ASSERT_GT(expected.size(), 27u); // more than one sheet
     EXPECT_EQ(ReadLabels(Pdf("sample.pdf")), expected);
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("3 records print without their code:")))
+        << run.Err.toStdString();
     // The records without a barcode are named; not a terminal, so no progress.
     for (const Label& l : expected) {
         if (l.Code.isEmpty()) {
@@ -505,4 +511,140 @@ TEST_F(BatchModeTest, PostgresTableOfAThousandRecordsPrintsEveryLabel) {
             << failed.Err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+// The operator enters what the calibration sheet showed; a PDF made for
+// that queue's stock moves by it, one made without --calibrate-for does not.
+TEST_F(BatchModeTest, CalibrationIsEnteredPerQueueAndMovesAPdfMadeForIt) {
+    if (!testcups::TestPrintersReady()) GTEST_SKIP() << "no test CUPS daemon";
+    // The program's settings in a folder of this test's own.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    struct Restore {
+        ~Restore() { qunsetenv("XDG_CONFIG_HOME"); }
+    } restore;
+    const QString queue = QString::fromLatin1(testcups::kLabelQueue);
+    const struct {
+        QStringList args;
+        int code;
+        const char* says;
+    } refused[] = {
+        {{"--set-calibration", queue, "x", "0"}, 1, "offsets are millimetres from -50 to 50"},
+        {{"--set-calibration", queue, "1"}, 1, "--set-calibration takes QUEUE X Y [SX SY]"},
+        {{"--set-calibration", queue, "1", "1", "120", "100"}, 1, "scales are percent"},
+        {{"--set-calibration", "NoSuchQueue", "1", "1"}, 3, "no print queue named \"NoSuchQueue\""},
+        {SampleArgs() << "--print" << queue << "--calibrate-for" << queue, 1,
+         "--calibrate-for goes with --pdf"},
+        {{"--calibration-sheet", "--pdf", Pdf("x.pdf")}, 1, "--calibration-sheet takes"},
+        {{"--calibration-sheet", "--print", "NoSuchQueue"}, 3, "no print queue named"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.args.join(' ').toStdString());
+        const ProgramRun run = RunProgram(r.args);
+        EXPECT_EQ(run.ExitCode, r.code) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(QString::fromUtf8(r.says))) << run.Err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(Pdf("x.pdf")));
+
+    const ProgramRun plain =
+        RunProgram(SampleArgs() << "--pdf" << Pdf("plain.pdf") << "--calibrate-for" << queue);
+    ASSERT_EQ(plain.ExitCode, 0) << plain.Err.toStdString();
+    const ProgramRun set =
+        RunProgram({"--set-calibration", queue, "+1.5", QStringLiteral("－０．５")});
+    ASSERT_EQ(set.ExitCode, 0) << set.Err.toStdString();
+    EXPECT_TRUE(set.Err.contains("calibration of VelkorLabel: offset 1.5 mm across, -0.5 mm down; "
+                                 "scale 100.00 % across, 100.00 % down"))
+        << set.Err.toStdString();
+    const ProgramRun moved =
+        RunProgram(SampleArgs() << "--pdf" << Pdf("moved.pdf") << "--calibrate-for" << queue);
+    const ProgramRun unmoved = RunProgram(SampleArgs() << "--pdf" << Pdf("unmoved.pdf"));
+    ASSERT_EQ(moved.ExitCode, 0) << moved.Err.toStdString();
+    ASSERT_EQ(unmoved.ExitCode, 0) << unmoved.Err.toStdString();
+    const auto a = pdf_words::Words(Pdf("plain.pdf"));
+    const auto b = pdf_words::Words(Pdf("moved.pdf"));
+    const auto c = pdf_words::Words(Pdf("unmoved.pdf"));
+    ASSERT_GT(a.size(), 50u);
+    ASSERT_EQ(b.size(), a.size());
+    ASSERT_EQ(c.size(), a.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(a[i].text.toStdString());
+        EXPECT_NEAR(b[i].x - a[i].x, 1.5 * 72 / 25.4, 0.02);
+        EXPECT_NEAR(b[i].y - a[i].y, -0.5 * 72 / 25.4, 0.02);
+        EXPECT_NEAR(c[i].x, a[i].x, 0.01);
+        EXPECT_NEAR(c[i].y, a[i].y, 0.01);
+    }
+    // Scales set too, and kept when only the offsets change.
+    ASSERT_EQ(RunProgram({"--set-calibration", queue, "0", "0", "100.5", "99.5"}).ExitCode, 0);
+    const ProgramRun kept = RunProgram({"--set-calibration", queue, "0.2", "0"});
+    EXPECT_TRUE(kept.Err.contains("offset 0.2 mm across, 0.0 mm down; scale 100.50 % across, "
+                                  "99.50 % down"))
+        << kept.Err.toStdString();
+
+    // The sheet for that queue's stock, with its calibration.
+    const ProgramRun sheet =
+        RunProgram({"--calibration-sheet", "--pdf", Pdf("sheet.pdf"), "--calibrate-for", queue});
+    ASSERT_EQ(sheet.ExitCode, 0) << sheet.Err.toStdString();
+    EXPECT_TRUE(Tool(QStringLiteral("pdftotext"), {Pdf("sheet.pdf"), QStringLiteral("-")})
+                    .contains(QStringLiteral("calibration sheet VelkorLabel")));
+}
+
+// With --verify every label is rendered at the target's resolution and its
+// barcode read back by a real decoder before anything is written or sent.
+TEST_F(BatchModeTest, VerifyRefusesLabelsWhoseBarcodeDoesNotReadBack) {
+    const QString thermal =
+        QFileInfo(kProgram).dir().filePath(QStringLiteral("templates/thermal-60x40.frf"));
+    const QString db = dir.filePath(QStringLiteral("verify.db"));
+    Tool(QStringLiteral("sqlite3"),
+         {db, QStringLiteral("create table t (code text, name text);"
+                             "insert into t values ('VK0001', '好'),"
+                             "('12345678901234567890', '太长'), (null, '无');")});
+    const QStringList args = {"--db", db,       "--table", "t",          "--barcode",
+                              "code", "--name", "name",    "--template", thermal};
+
+    // A 20-digit Code 128 runs off the 60 mm label: refused, nothing written.
+    ProgramRun run = RunProgram(args + QStringList{"--verify", "--pdf", Pdf("long.pdf")});
+    EXPECT_EQ(run.ExitCode, 3) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("1 labels do not read back at 203 dpi:")) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QString::fromUtf8(
+        "record 2 (太长) \"12345678901234567890\": the barcode runs off the printable label")))
+        << run.Err.toStdString();
+    EXPECT_FALSE(run.Err.contains("record 1 (")) << run.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Pdf("long.pdf")));
+    // Asked for, it prints anyway, still naming the label.
+    run =
+        RunProgram(args + QStringList{"--verify", "--allow-unreadable", "--pdf", Pdf("long.pdf")});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QString::fromUtf8("record 2 (太长)"))) << run.Err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Pdf("long.pdf")));
+    EXPECT_EQ(RunProgram(args + QStringList{"--allow-unreadable", "--pdf", Pdf("x.pdf")}).ExitCode,
+              1);
+
+    // Modules of 0.1 mm are finer than a 203-dpi dot: refused, the record named.
+    const QString fine = dir.filePath(QStringLiteral("fine.frf"));
+    {
+        TfrReport report;
+        ASSERT_TRUE(report.LoadTemplateFile(text::QStringToCp936(thermal)));
+        auto* b = dynamic_cast<TfrBarCodeView*>(report.Pages->Items(0).FindObject("B"));
+        ASSERT_NE(b, nullptr);
+        b->Zoom = 0.1 / (25.4 / gdi::kUnitsPerInch); // 0.1 mm a module
+        report.SaveTemplateFile(text::QStringToCp936(fine));
+    }
+    QStringList fineArgs = args;
+    fineArgs[fineArgs.indexOf(thermal)] = fine;
+    run = RunProgram(fineArgs + QStringList{"--find-name", QString::fromUtf8("好"), "--verify",
+                                            "--pdf", Pdf("fine.pdf")});
+    EXPECT_EQ(run.ExitCode, 3) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QString::fromUtf8(
+        "record 1 (好) \"VK0001\": its modules are narrower than one printer dot")))
+        << run.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Pdf("fine.pdf")));
+
+    // A good job passes the check and reaches the label printer's queue.
+    if (!testcups::TestPrintersReady()) GTEST_SKIP() << "no test CUPS daemon";
+    const int before = testcups::JobCount(testcups::kLabelQueue);
+    run = RunProgram(args + QStringList{"--find-name", QString::fromUtf8("好"), "--verify",
+                                        "--print", testcups::kLabelQueue});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_FALSE(run.Err.contains("do not read back")) << run.Err.toStdString();
+    EXPECT_EQ(testcups::JobCount(testcups::kLabelQueue), before + 1);
 }

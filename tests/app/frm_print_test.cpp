@@ -802,6 +802,83 @@ TEST_F(MainWindowTest, PrintBuildsALabelPerRecordOfTheOpenAccessTable) {
     EXPECT_FALSE(w.frReport1().Pages->Items(0).ObjectAt(2)->PreparedMode);
 }
 
+// Records whose barcode cannot print are listed in one warning before the
+// preview opens: how many, the first ten (record, name, value, why), and the
+// whole list behind "详细…"; the labels still print, without bars.
+TEST_F(MainWindowTest, RecordsWithoutAUsableBarcodeAreListedBeforeThePreview) {
+    TemplateFileLock lock;
+    int previewsAtWarning = -1;
+    QStringList details;
+    ui::TestHooks().detailedMessage = [&](const ui::MessageRecord& m, const QString& all) {
+        previewsAtWarning = previews.shown;
+        messages.push_back(m);
+        details << all;
+    };
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(SOURCE_DATA_DIR "/Print.frf"), TfrmPrint::TemplatePath()));
+    OpenSample();
+    QStringList expected;
+    for (w.ADOQuery1().First(); !w.ADOQuery1().Eof(); w.ADOQuery1().Next())
+        if (w.ADOQuery1().FieldByName("Num").IsNull())
+            expected << QStringLiteral("记录 %1（%2）“”：条码值为空")
+                            .arg(w.ADOQuery1().RecNo())
+                            .arg(text::Cp936ToQString(
+                                rtl::Trim(w.ADOQuery1().FieldByName("Title").AsString())));
+    ASSERT_EQ(expected.size(), 3);
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(previews.shown, 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(previewsAtWarning, 0);
+    EXPECT_EQ(messages[0].kind, ui::MsgKind::Warning);
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("3 条记录的标签打印时没有条码：\n") + expected.join('\n'));
+    EXPECT_EQ(details.value(0), expected.join('\n'));
+    messages.clear();
+    details.clear();
+
+    // Thirteen bad values on an EAN-13 label: ten named, the rest in the details.
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("bad.db"));
+    QString rows = QStringLiteral("('6949428595757', '好')");
+    const char* bad[] = {"", "ABC", "6949428595758", "69494285957570"};
+    for (int i = 0; i < 13; ++i)
+        rows += QStringLiteral(", ('%1', '坏%2')").arg(QString::fromLatin1(bad[i % 4])).arg(i);
+    Tool(QStringLiteral("sqlite3"),
+         {db, QStringLiteral("create table t (code text, name text); insert into t values ") +
+                  rows + QLatin1Char(';')});
+    {
+        TfrReport made;
+        ASSERT_TRUE(made.LoadTemplateFile(text::QStringToCp936(TfrmPrint::TemplatePath())));
+        auto* b = dynamic_cast<TfrBarCodeView*>(made.Pages->Items(0).FindObject("B"));
+        ASSERT_NE(b, nullptr);
+        b->BarType = bcCodeEAN13;
+        b->CalcCheckSum = true;
+        made.SaveTemplateFile(text::QStringToCp936(TfrmPrint::TemplatePath()));
+    }
+    Connect(db);
+    PickTable(QStringLiteral("t"));
+    PickFields(QStringLiteral("code"), QStringLiteral("name"));
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    messages.clear();
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    QFile::remove(TfrmPrint::TemplatePath());
+    EXPECT_EQ(previews.shown, 2);
+    ASSERT_EQ(messages.size(), 1u);
+    const QStringList text = messages[0].text.split('\n');
+    ASSERT_EQ(details.size(), 1);
+    const QStringList all = details[0].split('\n');
+    ASSERT_EQ(text.size(), 12) << messages[0].text.toStdString();
+    EXPECT_EQ(text[0], QStringLiteral("13 条记录的标签打印时没有条码："));
+    EXPECT_EQ(text[11], QStringLiteral("……另有 3 条，见“详细…”"));
+    ASSERT_EQ(all.size(), 13);
+    EXPECT_EQ(text.mid(1, 10), all.mid(0, 10));
+    EXPECT_EQ(all[0], QStringLiteral("记录 2（坏0）“”：条码值为空"));
+    EXPECT_EQ(all[1], QStringLiteral("记录 3（坏1）“ABC”：不是数字"));
+    EXPECT_EQ(all[2], QStringLiteral("记录 4（坏2）“6949428595758”：校验位错误"));
+    EXPECT_EQ(all[3], QStringLiteral("记录 5（坏3）“69494285957570”：太长"));
+    EXPECT_EQ(all[12], QStringLiteral("记录 14（坏12）“”：条码值为空"));
+}
+
 TEST_F(MainWindowTest, TemplatesReachTheOpenRecordsThroughFrDBDataSet1) {
     OpenSample();
     SetCurReport(&w.frReport1());

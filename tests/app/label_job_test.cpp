@@ -6,6 +6,7 @@
 #include "app/app_test_support.h"
 #include "platform/db/ado_query.h"
 #include "platform/text/cp936.h"
+#include "report/barcode/barcode.h"
 #include "report/engine/prepared_pages.h"
 #include "report/model/report.h"
 
@@ -129,6 +130,32 @@ TEST_F(LabelJobTest, TheBuildNamesTheRecordsPrintedWithoutBars) {
     job.Build();
     EXPECT_TRUE(job.Unprintable().empty());
     EXPECT_TRUE(messages.empty());
+}
+
+TEST(BarcodeFault, WhyARecordsValueCannotBeItsBarcode) {
+    const struct {
+        std::uint8_t type;
+        bool checkSum;
+        const char* value;
+        TBarcodeFault fault;
+    } cases[] = {
+        {bcCodeEAN13, true, "  ", TBarcodeFault::Empty},
+        {bcCodeEAN13, true, "69494285957A7", TBarcodeFault::NotNumeric},
+        {bcCodeEAN13, true, "6949428595758", TBarcodeFault::WrongCheckDigit},
+        {bcCodeEAN13, true, "69494285957570", TBarcodeFault::TooLong},
+        {bcCodeEAN8, true, "123456789", TBarcodeFault::TooLong},
+        {bcCodeUPC_A, true, "012345678906", TBarcodeFault::WrongCheckDigit},
+        {bcCode128C, false, "12AB", TBarcodeFault::NotNumeric},
+        {bcCode128B, false, "条码", TBarcodeFault::Other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string message;
+        EXPECT_EQ(ClassifyBarcodeFault(c.type, c.checkSum, text::Utf8ToCp936(c.value), &message),
+                  c.fault);
+        // Only a fault without a name of its own carries the encoder's words.
+        EXPECT_EQ(message.empty(), c.fault != TBarcodeFault::Other);
+    }
 }
 
 } // namespace

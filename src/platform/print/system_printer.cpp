@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -94,6 +95,7 @@ struct SystemPrinter::Device {
     std::vector<BinEntry> bins;
     std::vector<int> resolutions;
     bool customSizes = false;
+    bool labelPrinter = false;
     QSize minSize, maxSize; // points
 
     DeviceMode mode;
@@ -146,6 +148,10 @@ struct SystemPrinter::Device {
         int dpi = device.defaultResolution();
         if (dpi <= 0 || dpi > 32767) dpi = resolutions.empty() ? 300 : resolutions.front();
         if (resolutions.empty()) resolutions.push_back(dpi);
+        const QList<QPrint::ColorMode> colours = device.supportedColorModes();
+        labelPrinter =
+            !colours.contains(QPrint::Color) &&
+            std::all_of(resolutions.begin(), resolutions.end(), [](int r) { return r <= 600; });
 
         mode.fields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE |
                       DM_PRINTQUALITY | DM_YRESOLUTION;
@@ -324,6 +330,7 @@ struct SystemPrinter::Output {
     QPrinter printer{QPrinter::HighResolution};
     QPainter painter;
     int dpi = 0; // fixed by the first job
+    Calibration calibration;
 };
 
 struct SystemPrinter::Job {
@@ -337,6 +344,14 @@ struct SystemPrinter::Job {
     QString queue;
     QString title;
     std::vector<std::pair<QByteArray, QByteArray>> options;
+    Calibration calibration;
+    // A label printer's job: each page is painted into a picture at the
+    // printer's resolution and goes into the spool as 1-bit dots.
+    bool raster = false;
+    QSize rasterSize;
+    QImage page;
+    std::unique_ptr<QPainter> pagePainter;
+    QTransform origin; // calibration and printable corner, in device pixels
 };
 
 SystemPrinter::SystemPrinter() {
@@ -406,6 +421,14 @@ std::vector<int> SystemPrinter::Resolutions() const {
 
 bool SystemPrinter::SupportsCustomSize() const {
     return current_ && current_->customSizes;
+}
+
+bool SystemPrinter::IsLabelPrinter() const {
+    return current_ && current_->labelPrinter;
+}
+
+Calibration SystemPrinter::JobCalibration() const {
+    return job_ ? job_->calibration : Calibration();
 }
 
 bool SystemPrinter::Caps(DeviceCaps& caps) const {
@@ -485,6 +508,7 @@ bool SystemPrinter::StartJob(const QString& title, const Sheet& sheet) {
         }
         job->printer = &out.printer;
         job->painter = &out.painter;
+        job->calibration = out.calibration;
         out.painter.resetTransform();
         if (sheet.dpi != out.dpi)
             out.painter.scale(double(out.dpi) / sheet.dpi, double(out.dpi) / sheet.dpi);
@@ -503,6 +527,8 @@ bool SystemPrinter::StartJob(const QString& title, const Sheet& sheet) {
         job->painter = job->ownPainter.get();
         job->queue = d.id;
         job->title = title;
+        if (useCalibration_) job->calibration = LoadCalibration(d.id);
+        job->raster = d.labelPrinter;
         // What the queue needs to print the spooled pages as set here.
         job->options.emplace_back("media", d.Page().key().toUtf8());
         if (d.mode.copies > 1)
@@ -511,15 +537,78 @@ bool SystemPrinter::StartJob(const QString& title, const Sheet& sheet) {
         const QByteArray slot = CurrentInputSlot();
         if (!slot.isEmpty()) job->options.emplace_back("InputSlot", slot);
     }
-    // Device pixels from the printable corner, as on a printer's own canvas:
-    // the PDF engine's origin is the corner of the sheet.
-    job->painter->translate(sheet.offsetX, sheet.offsetY);
+    // Calibration moves and stretches the whole sheet about its corner; then
+    // device pixels count from the printable corner, as on a printer's own
+    // canvas (the PDF engine's origin is the corner of the sheet).
+    job->origin = CalibrationTransform(job->calibration, sheet.dpi);
+    job->origin.translate(sheet.offsetX, sheet.offsetY);
+    if (job->raster) {
+        const QSizeF points = sheet.layout.fullRectPoints().size();
+        job->rasterSize =
+            QSize(Pixels(points.width(), sheet.dpi), Pixels(points.height(), sheet.dpi));
+        job_ = std::move(job);
+        if (!BeginRasterPage()) {
+            AbortDoc();
+            return false;
+        }
+        return true;
+    }
+    job->painter->setTransform(job->origin, true);
     job_ = std::move(job);
+    return true;
+}
+
+bool SystemPrinter::BeginRasterPage() {
+    Job& job = *job_;
+    const int dpi = job.dpi;
+    job.page = QImage(job.rasterSize, QImage::Format_Grayscale8);
+    if (job.page.isNull()) return false;
+    const int dotsPerMetre = static_cast<int>(std::lround(dpi / 0.0254));
+    job.page.setDotsPerMeterX(dotsPerMetre);
+    job.page.setDotsPerMeterY(dotsPerMetre);
+    job.page.fill(Qt::white);
+    job.pagePainter = std::make_unique<QPainter>();
+    if (!job.pagePainter->begin(&job.page)) return false;
+    // Whole dots only: a grey edge would be cut at the threshold anyway.
+    job.pagePainter->setRenderHint(QPainter::Antialiasing, false);
+    job.pagePainter->setRenderHint(QPainter::TextAntialiasing, false);
+    job.pagePainter->setTransform(job.origin);
+    job.painter = job.pagePainter.get();
+    return true;
+}
+
+bool SystemPrinter::FlushRasterPage() {
+    Job& job = *job_;
+    job.pagePainter->end();
+    // Dark is ink: a threshold, never a dither, so a bar stays a bar.
+    QImage dots(job.page.size(), QImage::Format_Mono);
+    if (dots.isNull()) return false;
+    dots.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    dots.setDotsPerMeterX(job.page.dotsPerMeterX());
+    dots.setDotsPerMeterY(job.page.dotsPerMeterY());
+    for (int y = 0; y < job.page.height(); ++y) {
+        const uchar* grey = job.page.constScanLine(y);
+        uchar* bits = dots.scanLine(y);
+        std::fill(bits, bits + dots.bytesPerLine(), uchar(0));
+        for (int x = 0; x < job.page.width(); ++x)
+            if (grey[x] >= 128) bits[x >> 3] |= uchar(0x80 >> (x & 7));
+    }
+    QPainter& pdf = *job.ownPainter;
+    pdf.save();
+    pdf.resetTransform();
+    pdf.drawImage(QRect(QPoint(0, 0), job.rasterSize), dots);
+    pdf.restore();
     return true;
 }
 
 void SystemPrinter::NewPage() {
     if (!job_) return;
+    if (job_->raster) {
+        FlushRasterPage();
+        job_->printer->newPage();
+        BeginRasterPage();
+        return;
+    }
     job_->printer->newPage();
 }
 
@@ -527,6 +616,15 @@ bool SystemPrinter::EndDoc() {
     if (!job_) return false;
     std::unique_ptr<Job> job = std::move(job_);
     if (!job->spool) return true; // the file goes on; EndOutputFile finishes it
+    if (job->raster) {
+        job_ = std::move(job);
+        const bool flushed = FlushRasterPage();
+        job = std::move(job_);
+        if (!flushed) {
+            job->ownPainter->end();
+            return false;
+        }
+    }
     const bool written =
         job->ownPainter->end() && job->ownPrinter->printerState() != QPrinter::Error;
     if (!written) return false;
@@ -550,6 +648,7 @@ void SystemPrinter::AbortDoc() {
     if (!job_) return;
     std::unique_ptr<Job> job = std::move(job_);
     // The spool goes with the job, unsent; a file's pages go with the file.
+    if (job->pagePainter && job->pagePainter->isActive()) job->pagePainter->end();
     if (job->ownPainter) job->ownPainter->end();
 }
 
@@ -575,6 +674,7 @@ bool SystemPrinter::BeginOutputFile(const QString& fileName) {
     reserve.setAutoRemove(false);
     if (!reserve.open()) return false;
     auto out = std::make_unique<Output>();
+    out->calibration = outputCalibration_;
     out->target = target.absoluteFilePath();
     out->temp = reserve.fileName();
     reserve.close();
@@ -586,6 +686,7 @@ bool SystemPrinter::EndOutputFile() {
     if (!output_) return false;
     AbortDoc();
     std::unique_ptr<Output> out = std::move(output_);
+    outputCalibration_ = {};
     if (!out->painter.isActive()) {
         QFile::remove(out->temp);
         return true;
@@ -614,6 +715,7 @@ void SystemPrinter::AbortOutputFile() {
     if (!output_) return;
     AbortDoc();
     std::unique_ptr<Output> out = std::move(output_);
+    outputCalibration_ = {};
     if (out->painter.isActive()) out->painter.end();
     QFile::remove(out->temp);
 }

@@ -4,6 +4,7 @@
 // resolutions) and the page geometry in device pixels. It stands where the
 // Windows printer object and its device-capability calls stood.
 
+#include "platform/print/calibration.h"
 #include "platform/print/device_mode.h"
 #include "platform/rtl/errors.h"
 
@@ -102,6 +103,10 @@ public:
     std::vector<BinEntry> Bins() const;
     std::vector<int> Resolutions() const;
     bool SupportsCustomSize() const;
+    // A label printer: monochrome, printing at 600 dpi or less. Its jobs go
+    // to CUPS as 1-bit pictures at its own resolution, so no filter dithers
+    // or resamples the bars.
+    bool IsLabelPrinter() const;
 
     // Geometry of the current paper in the current orientation and
     // resolution; false without a printer.
@@ -129,6 +134,15 @@ public:
     // The resolution the painter of the running job works in.
     int JobDpiX() const;
     int JobDpiY() const;
+    // Whether jobs on a queue take the queue's stored calibration (they do
+    // unless turned off, as for the calibration sheet, which shows the
+    // printer's own error).
+    void SetUseCalibration(bool use) { useCalibration_ = use; }
+    // The calibration the next output file takes: none unless asked for
+    // (printing into a PDF for a given queue's stock).
+    void SetOutputCalibration(const Calibration& c) { outputCalibration_ = c; }
+    // The calibration the running job applies.
+    Calibration JobCalibration() const;
     // The CUPS job number EndDoc last handed over; 0 before the first.
     int LastJobId() const { return lastJobId_; }
 
@@ -150,6 +164,8 @@ private:
     struct Sheet;
     void LoadCurrent();
     bool StartJob(const QString& title, const Sheet& sheet);
+    bool BeginRasterPage();
+    bool FlushRasterPage();
 
     QStringList printers_;
     int index_ = -1;
@@ -159,6 +175,8 @@ private:
     struct Output;
     std::unique_ptr<Output> output_;
     int lastJobId_ = 0;
+    bool useCalibration_ = true;
+    Calibration outputCalibration_;
 };
 
 // The process-wide system printer, made on first use.

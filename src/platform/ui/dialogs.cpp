@@ -4,8 +4,14 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace ui {
 
@@ -37,6 +43,50 @@ void ShowMessage(QWidget* parent, MsgKind kind, const QString& text, const QStri
         return;
     }
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void ShowDetailedWarning(QWidget* parent, const QString& text, const QString& details,
+                         const QString& caption) {
+    if (TestHooks().detailedMessage) {
+        TestHooks().detailedMessage(MessageRecord{MsgKind::Warning, caption, text}, details);
+        return;
+    }
+    if (TestHooks().message) {
+        TestHooks().message(MessageRecord{MsgKind::Warning, caption, text});
+        return;
+    }
+    QDialog box(parent);
+    box.setObjectName(QStringLiteral("DetailedWarning"));
+    box.setWindowTitle(caption);
+    auto* icon = new QLabel(&box);
+    icon->setPixmap(box.style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    auto* label = new QLabel(text, &box);
+    label->setObjectName(QStringLiteral("MessageText"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* list = new QPlainTextEdit(details, &box);
+    list->setObjectName(QStringLiteral("DetailsText"));
+    list->setReadOnly(true);
+    list->setVisible(false);
+    auto* more = new QPushButton(QStringLiteral("详细…"), &box);
+    more->setObjectName(QStringLiteral("DetailsBtn"));
+    more->setCheckable(true);
+    auto* ok = new QPushButton(QStringLiteral("确定"), &box);
+    ok->setObjectName(QStringLiteral("OkBtn"));
+    ok->setDefault(true);
+    QObject::connect(more, &QPushButton::toggled, list, &QWidget::setVisible);
+    QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addWidget(label, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(more);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    auto* layout = new QVBoxLayout(&box);
+    layout->addLayout(top);
+    layout->addWidget(list, 1);
+    layout->addLayout(buttons);
     box.exec();
 }
 

@@ -25,6 +25,10 @@ struct MessageRecord {
 void ShowMessage(QWidget* parent, MsgKind kind, const QString& text, const QString& caption = {});
 void ShowError(QWidget* parent, const QString& text);
 void ShowInformation(QWidget* parent, const QString& text);
+// A warning whose whole story (a long list) waits behind its "详细…" button.
+// The box is "DetailedWarning", the button "DetailsBtn", the list "DetailsText".
+void ShowDetailedWarning(QWidget* parent, const QString& text, const QString& details,
+                         const QString& caption);
 
 // `filter` is in the "description|patterns|description|patterns" form.
 // Returns the chosen file's full path, or nothing when cancelled.
@@ -64,6 +68,8 @@ QString QtFilterFromWindowsFilter(const QString& filter);
 // Test hooks: when set, they replace the real dialogs.
 struct Hooks {
     std::function<void(const MessageRecord&)> message;
+    // A warning with details; unset, `message` gets it without them.
+    std::function<void(const MessageRecord&, const QString& details)> detailedMessage;
     std::function<std::optional<QString>(const QString& filter)> openFile;
     // The filter index (from 1) comes in as the one shown first; set it to
     // the one chosen.

@@ -1,5 +1,6 @@
 #include "report/barcode/barcode_form.h"
 
+#include "platform/print/system_printer.h"
 #include "platform/rtl/number_input.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/text/cp936.h"
@@ -7,10 +8,12 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/speed_button.h"
+#include "report/barcode/barcode_geometry.h"
 #include "report/barcode/barcode_view.h"
 #include "report/core/process_state.h"
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
+#include "report/printer/printer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,6 +104,10 @@ TfrBarCodeForm::TfrBarCodeForm(QWidget* parent)
     RB4 = Place(new QRadioButton(QStringLiteral("270"), GroupBox2), "RB4", 200, 16, 49, 17);
     RB1->setChecked(true);
 
+    // How the code really comes out on the chosen printer; the whole
+    // sentence in its tip.
+    AtPrinterLabel = Place(new QLabel(this), "AtPrinterLabel", 8, 212, 98, 34);
+    AtPrinterLabel->setWordWrap(true);
     bOk = Place(new QPushButton(Res(frsOkButton), this), "bOk", 108, 219, 75, 25);
     bOk->setDefault(true);
     bCancel = Place(new QPushButton(Res(frsCancelButton), this), "bCancel", 188, 219, 75, 25);
@@ -123,6 +130,11 @@ TfrBarCodeForm::TfrBarCodeForm(QWidget* parent)
     connect(frSpeedButton2, &ui::TfrSpeedButton::clicked, this,
             &TfrBarCodeForm::frSpeedButton2Click);
     connect(bOk, &QPushButton::clicked, this, &TfrBarCodeForm::bOkClick);
+    connect(M1, &QLineEdit::textChanged, this, [this] { UpdateAtPrinter(); });
+    connect(cbType, &QComboBox::currentIndexChanged, this, [this] { UpdateAtPrinter(); });
+    connect(ckCheckSum, &QCheckBox::toggled, this, [this] { UpdateAtPrinter(); });
+    connect(eZoom, &QLineEdit::textChanged, this, [this] { UpdateAtPrinter(); });
+    UpdateAtPrinter();
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -218,4 +230,46 @@ void InstallBarCodeEditor() {
     DesignerEditorHooks().EditBarCodeHook = [](TfrView& view) {
         if (auto* barcode = dynamic_cast<TfrBarCodeView*>(&view)) frEditBarCode(*barcode);
     };
+}
+
+void TfrBarCodeForm::UpdateAtPrinter() {
+    TfrBarCodeView view;
+    ApplyTo(view);
+    std::string value = rtl::Trim(view.Memo.Count() > 0 ? view.Memo[0] : std::string());
+    // An expression's value is not known here: a typical one of the type.
+    if (value.empty() || value[0] == '[') value = frBarCodePlaceholder(view.BarType);
+    TfrPrinter& printer = ReportPrinter();
+    print::DeviceCaps caps;
+    int dpi = 203; // a file is checked as a thermal label printer prints it
+    bool thermal = true;
+    std::string name = "PDF";
+    if (!printer.IsVirtual() && printer.SystemPrinter && printer.SystemPrinter->Caps(caps) &&
+        caps.logPixelsX > 0) {
+        dpi = caps.logPixelsX;
+        thermal = printer.SystemPrinter->IsLabelPrinter();
+        name = printer.DeviceName;
+    }
+    const std::optional<TfrBarCodeGeometry> g = frBarCodeGeometryAt(view, value, dpi, thermal);
+    geometry_ = g;
+    if (!g) {
+        AtPrinterLabel->clear();
+        AtPrinterLabel->setToolTip({});
+        return;
+    }
+    const auto mm = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
+    QString tip = Res(frsBarCodeAtPrinter)
+                      .arg(text::Cp936ToQString(name))
+                      .arg(dpi)
+                      .arg(mm(g->ModuleMm, 3), mm(g->LengthMm, 1));
+    AtPrinterLabel->setText(QStringLiteral("%1 mm × %2\n%3 mm")
+                                .arg(mm(g->ModuleMm, 3))
+                                .arg(g->Modules)
+                                .arg(mm(g->LengthMm, 1)));
+    if (g->BelowMinimum())
+        tip += QLatin1Char('\n') + Res(frsBarCodeBelowMinimum)
+                                       .arg(QString::fromStdString(g->Symbology))
+                                       .arg(mm(g->MinimumMm, 3));
+    AtPrinterLabel->setStyleSheet(g->BelowMinimum() || !g->Exact ? QStringLiteral("color: #c00000;")
+                                                                 : QString());
+    AtPrinterLabel->setToolTip(tip);
 }

@@ -4,8 +4,11 @@
 
 #include "platform/ui/combo_edit.h"
 #include "platform/ui/speed_button.h"
+#include "report/barcode/barcode_geometry.h"
 
 #include <QDialog>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -48,6 +51,10 @@ public:
     QRadioButton* RB4;
     QPushButton* bOk;
     QPushButton* bCancel;
+    // The module and length the code gets on the report's printer (203 dpi
+    // for a file), red below the symbology's smallest module.
+    QLabel* AtPrinterLabel;
+    const std::optional<TfrBarCodeGeometry>& AtPrinter() const { return geometry_; }
 
     void ExprBtnClick();
     void frSpeedButton1Click();
@@ -57,6 +64,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    void UpdateAtPrinter();
+    std::optional<TfrBarCodeGeometry> geometry_;
 };
 
 // Runs the editor on the object; on OK records an undo step with the

@@ -123,6 +123,18 @@ constexpr int frsCode2DFitObject = 57011;
 constexpr int frsCode2DColor = 57012;
 constexpr int frsCode2DPreview = 57013;
 constexpr int frsCode2DCannotEncode = 57014;
+// Barcodes at the printer's resolution and the scan-back check (57100 on).
+constexpr int frsReadBackOffLabel = 57100;
+constexpr int frsReadBackBelowDot = 57101;
+constexpr int frsReadBackBelowMinimum = 57102; // %1 module, %2 symbology, %3 minimum
+constexpr int frsReadBackNoDecoder = 57103;    // followed by the symbology's name
+constexpr int frsReadBackUnread = 57104;
+constexpr int frsReadBackReadAs = 57105; // followed by what was read
+constexpr int frsVerifyBeforePrint = 57106;
+constexpr int frsBarCodeAtPrinter = 57107;    // %1 printer, %2 dpi, %3 module, %4 length
+constexpr int frsBarCodeBelowMinimum = 57108; // %1 symbology, %2 minimum
+constexpr int frsReadBackRefused = 57109;
+constexpr int frsReadBackPlace = 57110; // %1 page number, %2 object name
 
 // Prepared pages and prepared-report files.
 constexpr int frsSaveChanges = 55306;

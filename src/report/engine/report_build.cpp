@@ -192,7 +192,7 @@ bool TfrReportBuild::Run() {
         report.PreparedPages->Clear();
         return false;
     }
-    if (!OutputProblemMessage.empty()) showError(OutputProblemMessage);
+    if (!OutputProblemMessage.empty() && report.ShowOutputProblems) showError(OutputProblemMessage);
     return true;
 }
 

@@ -144,6 +144,13 @@ public:
     TfrReportType ReportType = TfrReportType::rtSimple;
     std::string Title;
     bool ShowProgress = true;
+    // Off when whoever runs the build lists the codes that print nothing
+    // itself: the build then shows no box for them (its errors still show).
+    bool ShowOutputProblems = true;
+    // Names the label of the n-th barcode object of the built pages (from
+    // 0, in page and object order) in a message, e.g. by its record; unset,
+    // the page and the object name are used. CP936.
+    std::function<std::string(int ordinal)> DescribeBarcodeLabel;
     bool ModalPreview = true;
     bool ModifyPrepared = true;
     bool StoreInDFM = false;

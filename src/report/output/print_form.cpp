@@ -10,6 +10,7 @@
 #include "report/core/string_ids.h"
 #include "report/engine/prepared_pages.h"
 #include "report/model/report.h"
+#include "report/output/barcode_verify.h"
 #include "report/output/print_report.h"
 #include "report/output/printer_properties_form.h"
 #include "report/printer/printer.h"
@@ -138,7 +139,7 @@ TfrPrintForm::TfrPrintForm(QWidget* parent) : QDialog(parent) {
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(12);
     setFont(font);
-    setFixedSize(485, 225);
+    setFixedSize(485, 249);
     setWindowTitle(Resource(frsPrintCaption));
 
     GroupBox1 = new QGroupBox(Resource(frsPrintPrinterGroup), this);
@@ -229,6 +230,11 @@ TfrPrintForm::TfrPrintForm(QWidget* parent) : QDialog(parent) {
     FileCB = new QCheckBox(Resource(frsPrintToFile), this);
     FileCB->setObjectName("FileCB");
     FileCB->setGeometry(CB2->geometry().right() + 12, 198, 104, 18);
+    // Every barcode read back at the printer's resolution before anything
+    // is sent; a label that does not read back stops the job.
+    VerifyCB = new QCheckBox(Resource(frsVerifyBeforePrint), this);
+    VerifyCB->setObjectName("VerifyCB");
+    VerifyCB->setGeometry(12, 224, 200, 18);
 
     Button1 = new QPushButton(Resource(frsOkButton), this);
     Button1->setObjectName("Button1");
@@ -344,6 +350,30 @@ void TfrPrintForm::showEvent(QShowEvent* event) {
     E1->selectAll();
 }
 
+bool BarcodesReadBack(TfrReport& report, bool toFile) {
+    bool thermal = true;
+    int dpi = ReadBackResolution(thermal);
+    // A file is checked as a thermal label printer would print it.
+    if (toFile) {
+        dpi = 203;
+        thermal = true;
+    }
+    std::vector<std::string> failed;
+    for (const TfrBarcodeReadBack& r : ReadBackBarcodes(report, dpi, thermal, toFile)) {
+        if (r.Ok()) continue;
+        const std::string label = report.DescribeBarcodeLabel
+                                      ? report.DescribeBarcodeLabel(r.Ordinal)
+                                      : ReadBackPlace(r.Page, r.Object);
+        failed.push_back(label + " \"" + r.Value + "\": " + r.Problem);
+    }
+    if (failed.empty()) return true;
+    std::string text = LoadResourceString(frsReadBackRefused);
+    for (size_t i = 0; i < failed.size() && i < 20; ++i) text += "\n" + failed[i];
+    if (failed.size() > 20) text += "\n...";
+    ShowErrorBox(text);
+    return false;
+}
+
 bool ExecutePrintForm(TfrReport& report, int currentPage,
                       const std::function<bool(TfrReport&)>& rebuild,
                       const TfrGuiHooks::PagesLender& lend) {
@@ -384,6 +414,7 @@ bool ExecutePrintForm(TfrReport& report, int currentPage,
                 if (!ChangeReportPrinter(report, form.OldIndex(), printer.PrinterIndex)) return;
                 if (rebuild && !rebuild(report)) return;
             }
+            if (form.VerifyCB->isChecked() && !BarcodesReadBack(report, file.has_value())) return;
             printed = file ? PrintBuiltReportToPdf(report, *file, pages, copies, parity, collate)
                            : PrintBuiltReport(report, pages, copies, parity, collate);
         };

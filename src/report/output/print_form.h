@@ -71,8 +71,9 @@ public:
     QCheckBox* CollateCB = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Label5 = nullptr;
-    QComboBox* CB2 = nullptr;    // all, odd, even pages
-    QCheckBox* FileCB = nullptr; // print into a PDF file
+    QComboBox* CB2 = nullptr;      // all, odd, even pages
+    QCheckBox* FileCB = nullptr;   // print into a PDF file
+    QCheckBox* VerifyCB = nullptr; // read every barcode back before printing
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 
@@ -105,6 +106,11 @@ private:
 // error box, with nothing printed. True when a print run completed.
 // With `lend`, the pages are in a window that lends them to the report only
 // for the printing itself (see TfrGuiHooks::PrintPreparedReportDialog).
+// The print dialog's scan-back check: every barcode of the built pages read
+// back at the printer's resolution (203 dpi for a file); false, after one
+// error box naming the labels that failed, when any did.
+bool BarcodesReadBack(TfrReport& report, bool toFile);
+
 bool ExecutePrintForm(TfrReport& report, int currentPage = 1,
                       const std::function<bool(TfrReport&)>& rebuild = {},
                       const TfrGuiHooks::PagesLender& lend = {});

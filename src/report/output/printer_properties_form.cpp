@@ -1,7 +1,9 @@
 #include "report/output/printer_properties_form.h"
 
+#include "platform/print/calibration_sheet.h"
 #include "platform/print/paper_sizes.h"
 #include "platform/text/cp936.h"
+#include "platform/ui/dialogs.h"
 #include "report/core/resource_strings.h"
 #include "report/printer/printer.h"
 
@@ -9,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,10 +30,11 @@ QString Text(const char* utf8) {
 
 TfrPrinterPropertiesForm::TfrPrinterPropertiesForm(print::SystemPrinter& printer,
                                                    const print::DeviceMode& mode, QWidget* parent)
-    : QDialog(parent), mode_(mode), papers_(printer.Papers()), bins_(printer.Bins()),
-      resolutions_(printer.Resolutions()) {
+    : QDialog(parent), printer_(printer), mode_(mode), papers_(printer.Papers()),
+      bins_(printer.Bins()), resolutions_(printer.Resolutions()) {
     setObjectName("TfrPrinterPropertiesForm");
     const int index = printer.PrinterIndex();
+    if (index >= 0) queue_ = printer.Printers()[index];
     setWindowTitle(index >= 0 ? printer.Printers()[index] + Text(" 属性") : Text("属性"));
 
     PaperCB = new QComboBox(this);
@@ -100,6 +104,48 @@ TfrPrinterPropertiesForm::TfrPrinterPropertiesForm(print::SystemPrinter& printer
     form->addRow(Text("纸张来源:"), BinCB);
     form->addRow(Text("分辨率:"), ResolutionCB);
 
+    // The printer's calibration: it lives with the queue, not the template.
+    const print::Calibration calibration = print::LoadCalibration(queue_);
+    auto numberBox = [this](const char* name, int decimals, double low, double high,
+                            const QString& suffix, double value) {
+        auto* box = new QDoubleSpinBox(this);
+        box->setObjectName(name);
+        box->setDecimals(decimals);
+        box->setRange(low, high);
+        box->setSingleStep(decimals == 1 ? 0.1 : 0.01);
+        box->setSuffix(suffix);
+        box->setValue(value);
+        return box;
+    };
+    const double maxOffset = print::kMaxCalibrationOffset / 10.0;
+    OffsetXE =
+        numberBox("OffsetXE", 1, -maxOffset, maxOffset, Text(" mm"), calibration.offsetX / 10.0);
+    OffsetYE =
+        numberBox("OffsetYE", 1, -maxOffset, maxOffset, Text(" mm"), calibration.offsetY / 10.0);
+    ScaleXE =
+        numberBox("ScaleXE", 2, print::kMinCalibrationScale / 100.0,
+                  print::kMaxCalibrationScale / 100.0, Text(" %"), calibration.scaleX / 100.0);
+    ScaleYE =
+        numberBox("ScaleYE", 2, print::kMinCalibrationScale / 100.0,
+                  print::kMaxCalibrationScale / 100.0, Text(" %"), calibration.scaleY / 100.0);
+    CalibrationSheetBtn = new QPushButton(Text("打印校准页"), this);
+    CalibrationSheetBtn->setObjectName("CalibrationSheetBtn");
+    CalibrationSheetBtn->setEnabled(!queue_.isEmpty());
+    connect(CalibrationSheetBtn, &QPushButton::clicked, this,
+            [this] { PrintCalibrationSheetClick(); });
+    auto* offsets = new QHBoxLayout;
+    offsets->addWidget(OffsetXE);
+    offsets->addWidget(OffsetYE);
+    auto* scales = new QHBoxLayout;
+    scales->addWidget(ScaleXE);
+    scales->addWidget(ScaleYE);
+    auto* calibrationBox = new QGroupBox(Text("校准（本打印机）"), this);
+    calibrationBox->setObjectName("CalibrationBox");
+    auto* calibrationForm = new QFormLayout(calibrationBox);
+    calibrationForm->addRow(Text("偏移 水平 × 垂直:"), offsets);
+    calibrationForm->addRow(Text("比例 水平 × 垂直:"), scales);
+    calibrationForm->addRow(CalibrationSheetBtn);
+
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(Text("确定"), QDialogButtonBox::AcceptRole);
     ok->setObjectName("OkBtn");
@@ -110,6 +156,7 @@ TfrPrinterPropertiesForm::TfrPrinterPropertiesForm(print::SystemPrinter& printer
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(calibrationBox);
     layout->addWidget(buttons);
 
     if (current >= 0) PaperCB->setCurrentIndex(current);
@@ -160,10 +207,38 @@ print::DeviceMode TfrPrinterPropertiesForm::Result() const {
     return m;
 }
 
+print::Calibration TfrPrinterPropertiesForm::CalibrationResult() const {
+    print::Calibration c;
+    c.offsetX = static_cast<int>(std::lround(OffsetXE->value() * 10));
+    c.offsetY = static_cast<int>(std::lround(OffsetYE->value() * 10));
+    c.scaleX = static_cast<int>(std::lround(ScaleXE->value() * 100));
+    c.scaleY = static_cast<int>(std::lround(ScaleYE->value() * 100));
+    return c;
+}
+
+void TfrPrinterPropertiesForm::PrintCalibrationSheetClick() {
+    // On the paper chosen here, though the dialog may still be cancelled.
+    QString device, driver, port;
+    print::DeviceMode kept;
+    if (!printer_.GetPrinter(device, driver, port, kept)) return;
+    printer_.SetDeviceMode(Result());
+    const bool printed = print::PrintCalibrationSheet(printer_);
+    printer_.SetDeviceMode(kept);
+    if (printed)
+        ui::ShowInformation(this, Text("校准页已发送到 %1。量出十字的实际位置，"
+                                       "偏移 = 应在位置 − 实际位置。")
+                                      .arg(queue_));
+    else
+        ui::ShowError(this, Text("校准页无法发送到 %1").arg(queue_));
+}
+
 bool ShowPrinterPropertiesForm(print::SystemPrinter& printer, print::DeviceMode& mode) {
     TfrPrinterPropertiesForm form(printer, mode);
     if (form.exec() != QDialog::Accepted) return false;
     mode = form.Result();
+    if (!form.Queue().isEmpty() &&
+        !(form.CalibrationResult() == print::LoadCalibration(form.Queue())))
+        print::SaveCalibration(form.Queue(), form.CalibrationResult());
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QPrinterInfo>
+#include <cups/cups.h>
 
 #include "platform/print/system_printer.h"
 
@@ -68,6 +69,14 @@ inline ::testing::AssertionResult TestPrintersReady() {
            << "). Start the tests' CUPS daemon as root with scripts/cups-start (same BUILD_DIR "
               "as this build) and export the CUPS_SERVER line it prints, or run scripts/test, "
               "which starts and stops it.";
+}
+
+// How many jobs the queue has had, finished or not.
+inline int JobCount(const char* queue) {
+    cups_job_t* list = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, queue, 0, CUPS_WHICHJOBS_ALL);
+    cupsFreeJobs(n, list);
+    return n;
 }
 
 // The printer description CUPS holds for a queue, fetched from the server.

@@ -1,5 +1,12 @@
 #include "platform/ui/dialogs.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(FileDialogFilter, EachEntryNamesItsPatternsOnce) {
@@ -19,4 +26,32 @@ TEST(FileDialogFilter, EachEntryNamesItsPatternsOnce) {
         EXPECT_EQ(ui::QtFilterFromWindowsFilter(QString::fromUtf8(c.windows)),
                   QString::fromUtf8(c.qt))
             << c.windows;
+}
+
+// The operator sees the warning and, on "详细…", the whole list below it.
+TEST(DetailedWarning, TheWholeListWaitsBehindItsDetailsButton) {
+    ui::TestHooks() = {};
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->objectName(), QStringLiteral("DetailedWarning"));
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("警告"));
+        auto* list = box->findChild<QPlainTextEdit*>(QStringLiteral("DetailsText"));
+        auto* more = box->findChild<QPushButton*>(QStringLiteral("DetailsBtn"));
+        auto* ok = box->findChild<QPushButton*>(QStringLiteral("OkBtn"));
+        ASSERT_TRUE(list && more && ok);
+        EXPECT_EQ(more->text(), QStringLiteral("详细…"));
+        EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("MessageText"))->text(),
+                  QStringLiteral("2 条"));
+        EXPECT_FALSE(list->isVisible());
+        QTest::mouseClick(more, Qt::LeftButton);
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(list->toPlainText(), QStringLiteral("一\n二"));
+        checked = true;
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    ui::ShowDetailedWarning(nullptr, QStringLiteral("2 条"), QStringLiteral("一\n二"),
+                            QStringLiteral("警告"));
+    EXPECT_TRUE(checked);
 }

@@ -4,12 +4,16 @@
 
 #include "report/output/print_report.h"
 
+#include "platform/gdi/units.h"
+#include "platform/print/system_printer.h"
 #include "platform/rtl/sysutils.h"
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
 #include "report/output/print_test_support.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <gmock/gmock.h>
 
@@ -507,4 +511,69 @@ TEST(PrintWithoutPrinters, TheVirtualPrintersPaperGoesIntoTheFile) {
     EXPECT_EQ(PdfPageSizes(file), (std::vector<std::string>{"595x842", "595x842"}));
     EXPECT_EQ(RecordsByText(file), (std::vector<int>{1, 2}));
     EXPECT_EQ(ScanOnePerPage(file), CodesOf({1, 2}));
+}
+
+// ---------------------------------------------------------------------------
+// A label printer gets 1-bit pictures at its own resolution.
+
+namespace {
+
+// The lengths of the dark and light runs along a row, first dark to last.
+std::vector<int> Runs(const QImage& image, int y) {
+    std::vector<int> runs;
+    int x = 0;
+    while (x < image.width() && qGray(image.pixel(x, y)) >= 128) ++x;
+    int last = image.width() - 1;
+    while (last > x && qGray(image.pixel(last, y)) >= 128) --last;
+    while (x <= last) {
+        const bool dark = qGray(image.pixel(x, y)) < 128;
+        int n = 0;
+        while (x <= last && (qGray(image.pixel(x, y)) < 128) == dark) ++x, ++n;
+        runs.push_back(n);
+    }
+    return runs;
+}
+
+} // namespace
+
+TEST_F(PrintReport, ALabelPrinterGetsOneBitDotsWhoseBarsReadBack) {
+    ASSERT_TRUE(UseQueue(testcups::kLabelQueue));
+    ASSERT_TRUE(print::Printer().IsLabelPrinter());
+    AddNumberedPages(report, 3, kLabel60x40);
+    const std::vector<Job> jobs = PrintToQueue(testcups::kLabelQueue, {}, "raster");
+    ASSERT_EQ(jobs.size(), 1u);
+    const QString pdf = JobPdf(jobs[0]);
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_EQ(PdfPageSizes(pdf), std::vector<std::string>(3, "170x113"));
+    // One picture a page, one bit a dot, 203 dots to the inch: 170 x 113 pt.
+    const QStringList list =
+        RunTool("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(list.size(), 3) << RunTool("pdfimages", {"-list", pdf}).toStdString();
+    for (const QString& line : list) {
+        const QStringList f = line.simplified().split(' ');
+        ASSERT_GE(f.size(), 8);
+        EXPECT_EQ(f[3], "479") << line.toStdString(); // width
+        EXPECT_EQ(f[4], "319") << line.toStdString(); // height
+        EXPECT_EQ(f[7], "1") << line.toStdString();   // bits per component
+    }
+    const QString dir = OutputDir("raster");
+    for (const QString& old : QDir(dir).entryList({"dots-*"})) QDir(dir).remove(old);
+    RunTool("pdfimages", {"-png", pdf, dir + "/dots"});
+    const QStringList images = QDir(dir).entryList({"dots-*.png"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(images.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(images[i].toStdString());
+        const QImage dots(dir + "/" + images[i]);
+        // zbarimg reads the label from the dots as sent.
+        EXPECT_EQ(Scan(dir + "/" + images[i]), std::vector<std::string>{"CODE-128:" + Code(i + 1)});
+        // Through the bars, every bar and space is a whole number of modules
+        // of the same whole number of dots: no edge between two dots.
+        const int barsRow = static_cast<int>(
+            std::lround((10 + kNameHeight + 4 + kBarHeight / 2) * 203 / gdi::kUnitsPerInch));
+        const std::vector<int> runs = Runs(dots, barsRow);
+        ASSERT_GT(runs.size(), 30u);
+        const int module = *std::min_element(runs.begin(), runs.end());
+        EXPECT_GE(module, 1);
+        for (int run : runs) EXPECT_EQ(run % module, 0) << "run " << run << ", module " << module;
+    }
 }

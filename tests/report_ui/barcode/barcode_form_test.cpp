@@ -2,10 +2,12 @@
 
 #include "report/barcode/barcode_form.h"
 
+#include "platform/print/test_cups.h"
 #include "platform/text/cp936.h"
 #include "platform/ui/dialogs.h"
 #include "report/barcode/barcode_view.h"
 #include "report/core/process_state.h"
+#include "report/printer/printer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -235,3 +238,42 @@ TEST_F(BarCodeForm, TheObjectOpensItThroughTheDesignerHook) {
 }
 
 } // namespace
+
+// For the report's printer the editor shows the module and length the code
+// really gets once its modules are whole dots, in red below the minimum.
+TEST_F(BarCodeForm, ShowsTheModuleAndLengthOnTheChosenPrinter) {
+    ASSERT_TRUE(testcups::TestPrintersReady());
+    TfrPrinter& printer = ReportPrinter();
+    printer.AttachPrinter(&print::Printer());
+    const int kept = printer.PrinterIndex;
+    const int label = printer.PrinterNames.IndexOf(testcups::kLabelQueue);
+    ASSERT_GE(label, 0);
+    printer.SelectPrinter(label);
+    TfrBarCodeView v;
+    v.Memo.SetText("694942859575");
+    v.BarType = bcCodeEAN13;
+    v.Zoom = 0.5;
+    Edit(v, [](TfrBarCodeForm& f) {
+        ASSERT_TRUE(f.AtPrinter());
+        EXPECT_EQ(f.AtPrinter()->ModuleDots, 1);
+        EXPECT_TRUE(f.AtPrinter()->BelowMinimum());
+        EXPECT_EQ(f.AtPrinterLabel->text(), QString::fromUtf8("0.125 mm × 95\n11.9 mm"));
+        EXPECT_EQ(f.AtPrinterLabel->toolTip(),
+                  QString::fromUtf8("VelkorLabel（203 dpi）：模块 0.125 mm，全长 11.9 mm\n"
+                                    "模块低于 EAN/UPC 的最小值 0.250 mm"));
+        EXPECT_FALSE(f.AtPrinterLabel->styleSheet().isEmpty());
+        // 0.28 mm asked is two dots at 203 dpi: 0.25 mm, enough on a label printer.
+        Type(f.eZoom, "1");
+        EXPECT_EQ(f.AtPrinterLabel->text(), QString::fromUtf8("0.250 mm × 95\n23.8 mm"));
+        EXPECT_FALSE(f.AtPrinter()->BelowMinimum());
+        EXPECT_TRUE(f.AtPrinterLabel->styleSheet().isEmpty());
+        // GS1-128 wants twice that.
+        f.cbType->setCurrentIndex(bcCodeEAN128C);
+        Type(f.M1, "0106949428595757");
+        ASSERT_TRUE(f.AtPrinter());
+        EXPECT_TRUE(f.AtPrinter()->BelowMinimum());
+        EXPECT_TRUE(
+            f.AtPrinterLabel->toolTip().contains(QString::fromUtf8("GS1-128 的最小值 0.495 mm")));
+    });
+    printer.SelectPrinter(kept);
+}

@@ -448,3 +448,44 @@ TEST_F(PrintForm, TheProgressWindowOpensOnThePrintingLine) {
     EXPECT_EQ(firstLine, QString::fromUtf8("正在打印页: 3"));
     EXPECT_EQ(RecordsOf(file), (std::vector<int>{3, 5}));
 }
+
+// "打印前校验条码": every code read back at the label printer's 203 dpi
+// before the job goes; a label that does not read back stops the job and is
+// named, a sheet whose codes all read back prints.
+TEST_F(PrintForm, TheScanBackCheckStopsAJobWithALabelThatDoesNotReadBack) {
+    report.PreparedPages->Clear();
+    AddNumberedPages(report, 2, kLabel60x40);
+    // A third label whose code runs off its 60 mm label.
+    AddLabelPage(report, kLabel60x40, {{Name(3), "12345678901234567890", 10, 10}});
+    report.DescribeBarcodeLabel = [](int ordinal) {
+        return text::Utf8ToCp936("记录 " + std::to_string(ordinal + 1));
+    };
+    const auto printOnLabelQueue = [&](bool verify) {
+        WhenTheDialogIsUp([verify](TfrPrintForm& form) {
+            EXPECT_EQ(form.VerifyCB->text(), QString::fromUtf8("打印前校验条码"));
+            const int label = IndexOf(form.CB1, testcups::kLabelQueue);
+            form.CB1->setCurrentIndex(label);
+            emit form.CB1->activated(label);
+            if (verify) QTest::mouseClick(form.VerifyCB, Qt::LeftButton);
+            form.Button1->click();
+        });
+        return ExecutePrintForm(report);
+    };
+    EXPECT_FALSE(printOnLabelQueue(true));
+    EXPECT_TRUE(JobsTitled(testcups::kLabelQueue, report.Title).empty());
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string error = text::Cp936ToUtf8(errors[0]);
+    EXPECT_THAT(error, HasSubstr("以下标签的条码按打印机分辨率读不回，未打印："));
+    EXPECT_THAT(error, HasSubstr("记录 3 \"12345678901234567890\": 条码超出标签的可打印范围"));
+    EXPECT_THAT(error, ::testing::Not(HasSubstr("记录 1 ")));
+    errors.clear();
+
+    // Without the bad label the same check passes and the sheet prints.
+    report.PreparedPages->Clear();
+    AddNumberedPages(report, 2, kLabel60x40);
+    EXPECT_TRUE(printOnLabelQueue(true));
+    EXPECT_TRUE(errors.empty());
+    const std::vector<Job> jobs = FinishedJobs(testcups::kLabelQueue, report.Title);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(ScanOnePerPage(JobPdf(jobs[0]), 300), Codes({1, 2}));
+}

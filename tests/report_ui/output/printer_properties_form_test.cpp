@@ -1,8 +1,10 @@
 #include "report/output/printer_properties_form.h"
 #include "report_ui/ui_app.h"
 
+#include "platform/print/calibration.h"
 #include "platform/print/test_cups.h"
 #include "platform/text/cp936.h"
+#include "platform/ui/dialogs.h"
 #include "report/printer/printer.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -93,3 +97,54 @@ TEST_F(PrinterPropertiesForm, CancelLeavesEverythingAsItWas) {
 }
 
 } // namespace
+
+// The printer's calibration: entered in its properties, stored for its queue
+// when confirmed (not when cancelled), and its calibration sheet sent from
+// there without the calibration applied.
+TEST_F(PrinterPropertiesForm, CalibrationIsEnteredAndStoredForTheQueue) {
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    struct Restore {
+        ~Restore() {
+            qunsetenv("XDG_CONFIG_HOME");
+            ui::TestHooks() = {};
+        }
+    } restore;
+    std::vector<ui::MessageRecord> messages;
+    ui::TestHooks().message = [&](const ui::MessageRecord& m) { messages.push_back(m); };
+    const auto enter = [](const char* x, const char* y, const char* sx, bool confirm, bool sheet) {
+        QTimer::singleShot(0, [=] {
+            auto* form = qobject_cast<TfrPrinterPropertiesForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            const auto type = [](QDoubleSpinBox* box, const char* text) {
+                box->selectAll();
+                QTest::keyClicks(box, QString::fromUtf8(text));
+                box->interpretText();
+            };
+            type(form->OffsetXE, x);
+            type(form->OffsetYE, y);
+            type(form->ScaleXE, sx);
+            if (sheet) QTest::mouseClick(form->CalibrationSheetBtn, Qt::LeftButton);
+            (confirm ? form->findChild<QPushButton*>("OkBtn")
+                     : form->findChild<QPushButton*>("CancelBtn"))
+                ->click();
+        });
+    };
+    const int before = testcups::JobCount(testcups::kLabelQueue);
+    enter("1.5", "-0.5", "100.25", true, true);
+    p.ShowPrinterProperties();
+    EXPECT_EQ(print::LoadCalibration(testcups::kLabelQueue),
+              (print::Calibration{15, -5, 10025, 10000}));
+    EXPECT_EQ(testcups::JobCount(testcups::kLabelQueue), before + 1) << "the calibration sheet";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, ui::MsgKind::Information);
+    // Cancelled, nothing changes; the dialog opens on what is stored.
+    enter("3", "3", "101", false, false);
+    p.ShowPrinterProperties();
+    EXPECT_EQ(print::LoadCalibration(testcups::kLabelQueue),
+              (print::Calibration{15, -5, 10025, 10000}));
+    print::DeviceMode mode = *p.DeviceMode;
+    TfrPrinterPropertiesForm form(system, mode);
+    EXPECT_DOUBLE_EQ(form.OffsetXE->value(), 1.5);
+    EXPECT_DOUBLE_EQ(form.ScaleXE->value(), 100.25);
+}
