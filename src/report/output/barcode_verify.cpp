@@ -242,8 +242,20 @@ std::vector<TfrBarcodeReadBack> ReadBackBarcodes(TfrReport& report, int dpi, boo
             r.ModuleMm = g->ModuleMm;
             const ZXing::BarcodeFormat format = DecoderFormat(view->BarType);
 
-            const QRect printable = sheet.printable;
-            if (!printable.contains(bars.toAlignedRect().adjusted(1, 1, -1, -1))) {
+            // Off the label is the code's length cut by an edge; across
+            // the bars only their middle must print (the digits under them
+            // and the bars' ends are no part of reading it).
+            const QRectF printable(sheet.printable.left(), sheet.printable.top(),
+                                   sheet.printable.width(), sheet.printable.height());
+            const bool lengthFits = upright ? bars.top() >= printable.top() - 1 &&
+                                                  bars.bottom() <= printable.bottom() + 1 &&
+                                                  bars.center().x() > printable.left() &&
+                                                  bars.center().x() < printable.right()
+                                            : bars.left() >= printable.left() - 1 &&
+                                                  bars.right() <= printable.right() + 1 &&
+                                                  bars.center().y() > printable.top() &&
+                                                  bars.center().y() < printable.bottom();
+            if (!lengthFits) {
                 r.Fault = TfrReadBackFault::OffLabel;
                 r.Problem = Message(frsReadBackOffLabel);
             } else if (!g->Exact) {

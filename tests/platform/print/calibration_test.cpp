@@ -63,8 +63,7 @@ TEST_F(CalibrationTest, StoredPerQueueAndReadBack) {
     QFile ini(IniFile());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QByteArray text = ini.readAll();
-    EXPECT_TRUE(text.contains("[Printers%5CLabelQueue]") || text.contains("[Printers\\LabelQueue]"))
-        << text.toStdString();
+    EXPECT_TRUE(text.contains("[Printers]\nLabelQueue\\OffsetX=15\n")) << text.toStdString();
     ini.close();
     // None erases the entry; values out of range are refused, nothing stored.
     EXPECT_TRUE((print::SaveCalibration(QStringLiteral("Office"), Calibration{})));
@@ -91,7 +90,9 @@ TEST_F(CalibrationTest, ADamagedEntryIsNoCalibrationAtAll) {
         QDir().mkpath(QFileInfo(IniFile()).path());
         QFile ini(IniFile());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(QByteArray("[Printers%5CLabel]\n") + c.section);
+        QByteArray section = "Label\\" + QByteArray(c.section).replace("\n", "\nLabel\\");
+        section.chop(6); // "Label\" after the last line
+        ini.write("[Printers]\n" + section);
         ini.close();
         // Only the whole, valid entry counts; anything less is none at all.
         const Calibration expected =
