@@ -113,14 +113,14 @@ struct Sheet {
 // then cut to black and white as a label printer prints it.
 Sheet RenderPage(TfrEMFPages& pages, int index, int dpi, bool wholeSheet) {
     PreparedPageInfo& page = pages.PageAt(index);
-    if (page.PageInfo.PageWidth <= 0 || page.PageInfo.PageHeight <= 0) {
-        // A page that was never laid out on a printer: on the current one's
-        // paper, as printing would put it.
-        TfrPrinter& printer = ReportPrinter();
+    // On the current printer's paper and printable area, as printing puts
+    // the page (whatever printer it was built on).
+    TfrPrinter& printer = ReportPrinter();
+    if (!printer.IsSamePaper(page.PaperSize, page.PaperWidth, page.PaperHeight, page.Orientation,
+                             page.Bin))
         printer.SetPaper(page.PaperSize, page.PaperWidth, page.PaperHeight, page.Orientation,
                          page.Bin, true);
-        printer.FillPageInfo(page.PageInfo);
-    }
+    printer.FillPageInfo(page.PageInfo);
     const PrinterPageInfo& info = page.PageInfo;
     const double s = dpi / gdi::kUnitsPerInch;
     const auto dots = [s](double units) { return static_cast<int>(std::lround(units * s)); };
