@@ -79,6 +79,18 @@ inline int JobCount(const char* queue) {
     return n;
 }
 
+// How many of them have `titlePart` in their title: other tests print to the
+// same queues at the same time.
+inline int JobCount(const char* queue, const char* titlePart) {
+    cups_job_t* list = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, queue, 0, CUPS_WHICHJOBS_ALL);
+    int matching = 0;
+    for (int i = 0; i < n; ++i)
+        if (list[i].title && std::strstr(list[i].title, titlePart)) ++matching;
+    cupsFreeJobs(n, list);
+    return matching;
+}
+
 // The printer description CUPS holds for a queue, fetched from the server.
 inline std::string FetchPpd(const std::string& queue) {
     const char* server = std::getenv("CUPS_SERVER");

@@ -130,12 +130,17 @@ TEST_F(PrinterPropertiesForm, CalibrationIsEnteredAndStoredForTheQueue) {
                 ->click();
         });
     };
-    const int before = testcups::JobCount(testcups::kLabelQueue);
+    // The sheet's job by its title, in whatever language the program speaks.
+    const QByteArray sheetTitle = QCoreApplication::translate("print", "calibration sheet %1")
+                                      .arg(QString())
+                                      .trimmed()
+                                      .toUtf8();
+    const int before = testcups::JobCount(testcups::kLabelQueue, sheetTitle.constData());
     enter("1.5", "-0.5", "100.25", true, true);
     p.ShowPrinterProperties();
     EXPECT_EQ(print::LoadCalibration(testcups::kLabelQueue),
               (print::Calibration{15, -5, 10025, 10000}));
-    EXPECT_EQ(testcups::JobCount(testcups::kLabelQueue), before + 1) << "the calibration sheet";
+    EXPECT_EQ(testcups::JobCount(testcups::kLabelQueue, sheetTitle.constData()), before + 1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, ui::MsgKind::Information);
     // Cancelled, nothing changes; the dialog opens on what is stored.
