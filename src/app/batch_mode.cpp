@@ -438,16 +438,36 @@ int RunBatch(const BatchOptions& o) {
         job.UsePrinter(o.Queue);
         job.SetFirstPosition(o.First);
         ShowProgressOnTerminal(job, progress, printing);
-        job.Build();
-        progress.End();
+        if (!o.CalibrateFor.isEmpty()) {
+            if (!print::Printer().Printers().contains(o.CalibrateFor))
+                throw ELabelJobError(
+                    TStage::Printer,
+                    QCoreApplication::translate("TLabelJob", "no print queue named \"%1\"")
+                        .arg(o.CalibrateFor));
+            print::Printer().SetOutputCalibration(print::LoadCalibration(o.CalibrateFor));
+        }
         // Codes that cannot print are named, once each per record and
         // object, in place of the build's one-line summary of them.
-        if (!job.Unprintable().empty()) shown.clear();
-        sayShown();
-        if (!job.Unprintable().empty()) Say(UnprintableHeading(job.Unprintable()));
-        for (const auto& [where, label] : job.Unprintable())
-            Say(Tr("record %1 (%2): %3").arg(where.first).arg(label.Name, label.Why));
-        if (o.Verify) {
+        const auto sayBuilt = [&] {
+            progress.End();
+            if (!job.Unprintable().empty()) shown.clear();
+            sayShown();
+            if (!job.Unprintable().empty()) Say(UnprintableHeading(job.Unprintable()));
+            for (const auto& [where, label] : job.Unprintable())
+                Say(Tr("record %1 (%2): %3").arg(where.first).arg(label.Name, label.Why));
+        };
+        if (!o.Verify) {
+            // Each sheet leaves as soon as it is built; the job is handed
+            // over once the codes that could not print are named.
+            job.BuildAndPrint(o.Pdf, o.Pages, o.Copies, [&] {
+                sayBuilt();
+                printing = true;
+            });
+        } else {
+            // The pages are read back before anything is sent, so they are
+            // all built first.
+            job.Build();
+            sayBuilt();
             // A file is checked as a 203-dpi thermal printer would print it.
             bool thermal = true;
             const int dpi = o.Pdf.isEmpty() ? ReadBackResolution(thermal) : 203;
@@ -463,17 +483,9 @@ int RunBatch(const BatchOptions& o) {
                                             "(--allow-unreadable prints anyway)"));
                 Say(Tr("printing anyway (--allow-unreadable)"));
             }
+            printing = true;
+            job.Print(o.Pdf, o.Pages, o.Copies);
         }
-        if (!o.CalibrateFor.isEmpty()) {
-            if (!print::Printer().Printers().contains(o.CalibrateFor))
-                throw ELabelJobError(
-                    TStage::Printer,
-                    QCoreApplication::translate("TLabelJob", "no print queue named \"%1\"")
-                        .arg(o.CalibrateFor));
-            print::Printer().SetOutputCalibration(print::LoadCalibration(o.CalibrateFor));
-        }
-        printing = true;
-        job.Print(o.Pdf, o.Pages, o.Copies);
         progress.End();
         sayShown();
     } catch (const ELabelJobError& e) {

@@ -276,7 +276,7 @@ void TLabelJob::BeforePrint(rtl::TStringList& memo, TfrView& view) {
     for (TfrView* v : hidden_) v->Visible = true;
     hidden_.clear();
     FillLabelBarcode(*query_, memo, view);
-    if (dynamic_cast<TfrBarCodeView*>(&view))
+    if (nameBarcodeLabels_ && dynamic_cast<TfrBarCodeView*>(&view))
         barcodeLabels_.emplace_back(query_->RecNo(),
                                     FromCp936(query_->FieldByName("Title").AsString()));
 }
@@ -333,11 +333,14 @@ void TLabelJob::Build() {
     } catch (const EfrError& e) {
         throw StageError(TStage::Build, e);
     }
-    if (!built)
-        throw ELabelJobError(TStage::Build,
-                             QCoreApplication::translate(
-                                 "TLabelJob", "the labels could not be made from the template %1")
-                                 .arg(templatePath_));
+    if (!built) throw NotBuilt();
+}
+
+ELabelJobError TLabelJob::NotBuilt() const {
+    return ELabelJobError(TStage::Build,
+                          QCoreApplication::translate(
+                              "TLabelJob", "the labels could not be made from the template %1")
+                              .arg(templatePath_));
 }
 
 bool TLabelJob::BuildLabels() {
@@ -395,6 +398,15 @@ std::vector<TLabelJob::TUnreadable> TLabelJob::ReadBack(int dpi, bool thermal, b
     return failed;
 }
 
+namespace {
+
+ELabelJobError PrintStopped() {
+    return ELabelJobError(TStage::Print, QCoreApplication::translate(
+                                             "TLabelJob", "printing was stopped; nothing printed"));
+}
+
+} // namespace
+
 void TLabelJob::Print(const QString& pdf, const QString& pages, int copies) {
     bool done = false;
     try {
@@ -409,8 +421,39 @@ void TLabelJob::Print(const QString& pdf, const QString& pages, int copies) {
     } catch (const EfrError& e) {
         throw StageError(TStage::Print, e);
     }
-    if (!done)
-        throw ELabelJobError(
-            TStage::Print,
-            QCoreApplication::translate("TLabelJob", "printing was stopped; nothing printed"));
+    if (!done) throw PrintStopped();
+}
+
+void TLabelJob::BuildAndPrint(const QString& pdf, const QString& pages, int copies,
+                              const std::function<void()>& beforeHandOver) {
+    TfrPrintRequest request;
+    request.PageList = ToCp936(pages);
+    request.Copies = copies;
+    request.OutputFile = pdf;
+    TfrPrintRun run(*report_, request);
+    rtl::ScopedRestore<bool> noLabelNames(nameBarcodeLabels_, false);
+    bool built = false;
+    try {
+        run.Stream();
+    } catch (const EfrError& e) {
+        throw StageError(TStage::Print, e);
+    }
+    try {
+        built = BuildLabels();
+    } catch (const EfrError& e) {
+        throw StageError(TStage::Build, e);
+    }
+    bool done = false;
+    try {
+        // A sheet that could not be printed stopped the build: that is the reason.
+        run.RaiseStreamError();
+        if (!built) throw NotBuilt();
+        if (beforeHandOver) beforeHandOver();
+        done = run.Finish();
+    } catch (const ELabelJobError&) {
+        throw;
+    } catch (const EfrError& e) {
+        throw StageError(TStage::Print, e);
+    }
+    if (!done) throw PrintStopped();
 }

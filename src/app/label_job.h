@@ -10,6 +10,7 @@
 #include "platform/rtl/errors.h"
 
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -167,8 +168,19 @@ public:
     // also when printing was stopped.
     void Print(const QString& pdf, const QString& pages, int copies);
 
+    // Build and Print in one: each sheet is printed as the build finishes
+    // it and then let go, so the first labels leave at once and memory does
+    // not grow with the records (the built pages are blank afterwards; the
+    // pages and copies are as Print gives them). `beforeHandOver` runs after
+    // the build, before the job goes to the queue and the file takes its
+    // place. Throws the build stage's or the print stage's error, with
+    // nothing printed.
+    void BuildAndPrint(const QString& pdf, const QString& pages, int copies,
+                       const std::function<void()>& beforeHandOver = {});
+
 private:
     class TLabelDataSet;
+    ELabelJobError NotBuilt() const;
     void NoteProblem(TfrView& view, const std::string& message);
 
     std::unique_ptr<db::TADOConnection> connection_;
@@ -182,6 +194,8 @@ private:
     QString templatePath_;
     std::vector<TfrView*> hidden_; // objects hidden on the empty positions
     TUnprintable unprintable_;
-    // Whose label each barcode object of the built pages is, in output order.
+    // Whose label each barcode object of the built pages is, in output order;
+    // not kept for labels printed as they are built, which nothing reads back.
     std::vector<std::pair<int, QString>> barcodeLabels_;
+    bool nameBarcodeLabels_ = true;
 };

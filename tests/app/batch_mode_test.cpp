@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -648,4 +649,49 @@ TEST_F(BatchModeTest, VerifyRefusesLabelsWhoseBarcodeDoesNotReadBack) {
     EXPECT_FALSE(run.Err.contains("do not read back")) << run.Err.toStdString();
     // At least: other tests print to this queue at the same time.
     EXPECT_GE(testcups::JobCount(testcups::kLabelQueue), before + 1);
+}
+
+// A long job keeps its memory: the sheets leave as they are built, so
+// 200,000 labels (7,408 sheets) fit in a bound far below what keeping their
+// pages would take, and the last label is there.
+TEST_F(BatchModeTest, TwoHundredThousandLabelsStayWithinAMemoryBound) {
+    constexpr int kRecords = 200000;
+    constexpr long kBoundKb = 200 * 1024;
+    const QString db = dir.filePath(QStringLiteral("many.db"));
+    // Twelve digits from the record number, then their EAN-13 check digit.
+    QString check = QStringLiteral("(10 - (");
+    for (int i = 1; i <= 12; ++i)
+        check += QStringLiteral("%1substr(d,%2,1)*%3")
+                     .arg(QLatin1String(i > 1 ? "+" : ""))
+                     .arg(i)
+                     .arg(i % 2 ? 1 : 3);
+    check += QStringLiteral(") % 10) % 10");
+    const QString sql =
+        QStringLiteral("create table labels(id integer primary key, barcode text, name text);"
+                       "insert into labels with recursive n(i) as (select 1 union all select i + 1 "
+                       "from n where i < %1), c(i, d) as (select i, printf('69%010d', i) from n) "
+                       "select i, d || (%2), '标签 ' || i from c;")
+            .arg(kRecords)
+            .arg(check);
+    Tool(QStringLiteral("sqlite3"), {db, sql});
+    ASSERT_EQ(Tool(QStringLiteral("sqlite3"), {db, QStringLiteral("select count(*) from labels")})
+                  .trimmed(),
+              QString::number(kRecords));
+
+    const ProgramRun run = RunProgram({"--db", db, "--table", "labels", "--barcode", "barcode",
+                                       "--name", "name", "--pdf", Pdf("many.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    // The largest child waited for: the program (sqlite3 and the readers are small).
+    rusage children{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+    EXPECT_LT(children.ru_maxrss, kBoundKb);
+
+    const int sheets = (kRecords + 26) / 27;
+    const QString info = Tool(QStringLiteral("pdfinfo"), {Pdf("many.pdf")});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(sheets))))
+        << info.toStdString();
+    const QString last = Tool(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-f"), QString::number(sheets), QStringLiteral("-l"),
+                               QString::number(sheets), Pdf("many.pdf"), QStringLiteral("-")});
+    EXPECT_TRUE(last.contains(QStringLiteral("标签 %1").arg(kRecords))) << last.toStdString();
 }

@@ -117,6 +117,11 @@ TfrDictionaryHooks& frDictionaryHooks() {
     return hooks;
 }
 
+TfrOutputHooks& frOutputHooks() {
+    static TfrOutputHooks hooks;
+    return hooks;
+}
+
 TfrGuiHooks& frGuiHooks() {
     static TfrGuiHooks hooks;
     return hooks;
@@ -242,6 +247,7 @@ void frResetProcessState() {
     frEngineHooks() = TfrEngineHooks{};
     frDictionaryHooks() = TfrDictionaryHooks{};
     frGuiHooks() = TfrGuiHooks{};
+    frOutputHooks() = TfrOutputHooks{};
     DesignerEditorHooks() = TfrDesignerEditorHooks{};
     DesignerDialogs() = TfrDesignerDialogHooks{};
     ActiveDesigner() = nullptr;

@@ -154,6 +154,19 @@ struct TfrDictionaryHooks {
 TfrDictionaryHooks& frDictionaryHooks();
 
 // ---------------------------------------------------------------------------
+// Hooks the output (output/print_report.cpp) installs while it prints a report
+// as the report is built, so sheets leave as they are made instead of all
+// waiting for the end of the build.
+
+struct TfrOutputHooks {
+    // A sheet of the final pass is finished: the build writes nothing more on
+    // it. Called once per sheet, in order.
+    std::function<void(TfrReport& report, int pageIndex)> SheetFinished;
+};
+
+TfrOutputHooks& frOutputHooks();
+
+// ---------------------------------------------------------------------------
 // Hooks the graphical user interface installs (report_ui and the
 // application): boxes, dialogs and the event loop.
 

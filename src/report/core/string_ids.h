@@ -182,6 +182,7 @@ constexpr int frsSelectedPrinterError = 55210;
 constexpr int frsPrintJobFailed = 55212;  // followed by ": " and the printer's name
 constexpr int frsPrintFileFailed = 55218; // followed by ": " and the file's name
 constexpr int frsNoPrinter = 55219;
+constexpr int frsPageStoreFailed = 55220; // the temporary file of pages kept for copies
 
 // The preview window and its search dialog.
 constexpr int frsSearchCaption = 53000;

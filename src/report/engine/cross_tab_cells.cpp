@@ -3,6 +3,7 @@
 
 #include "report/engine/report_build.h"
 
+#include "platform/rtl/scoped_restore.h"
 #include "report/engine/aggregates.h"
 #include "report/engine/dataset.h"
 #include "report/engine/prepared_pages.h"
@@ -33,6 +34,8 @@ void TfrBand::DrawCrossColumns() {
     } depth{page.CrossDepth};
     page.CrossColumn = 1;
     const int keptPageNo = state.PageNo;
+    int& held = page.Build.HeldSheet;
+    rtl::ScopedRestore<int> holdSheet(held, held < 0 ? keptPageNo : std::min(held, keptPageNo));
     int x = 0;
     page.CrossFirstOnSheet = true;
     if (report.OnBeginColumn) report.OnBeginColumn(this);

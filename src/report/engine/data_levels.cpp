@@ -88,6 +88,7 @@ void TfrPageRuntime::BuildPage() {
         } else {
             Build.AppendedSheet = -1;
             sheets.AppendPage(Page);
+            Build.FinishSheets();
             CurY = TopLimit();
             ShowBand(RunBand(btOverlay));
             ShowBand(RunBand(btNone));
@@ -274,6 +275,7 @@ void TfrPageRuntime::NewPage() {
     FinishPages();
     MaxY = Page.BottomLimit();
     Build.Report.PreparedPages->AppendPage(Page);
+    Build.FinishSheets();
     Build.AppendToPrevious = false;
     ShowBand(RunBand(btOverlay));
     CurY = TopLimit();

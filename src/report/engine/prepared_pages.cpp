@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -348,10 +349,71 @@ TfrEMFPagesPtr frNewPreparedPages(TfrReport& report) {
     return TfrEMFPagesPtr(new TfrEMFPages(report));
 }
 
+// Pages released by the output and wanted again (collated copies): one
+// temporary file, gone when closed however the program ends.
+struct TfrEMFPages::PageStore {
+    struct Close {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, Close> File{std::tmpfile()};
+    int64_t Size = 0;
+};
+
+TfrEMFPages::TfrEMFPages(TfrReport& parent) : Parent(&parent) {}
+
 TfrEMFPages::~TfrEMFPages() = default;
 
 void TfrEMFPages::Clear() {
     pages_.clear();
+    finished_ = 0;
+    store_.reset();
+}
+
+void TfrEMFPages::FinishPagesBefore(int index) {
+    const auto& sheetFinished = frOutputHooks().SheetFinished;
+    const int last = std::min(index, Count());
+    for (; finished_ < last; ++finished_) {
+        if (!sheetFinished) continue;
+        if (Parent->FinalPass) {
+            sheetFinished(*Parent, finished_);
+        } else {
+            PreparedPageInfo& page = PageAt(finished_);
+            page.Stream = std::make_unique<rtl::TMemoryStream>();
+            page.Stream->WriteByte(frPreparedVersion);
+        }
+    }
+}
+
+void TfrEMFPages::ReleasePage(int index) {
+    PreparedPageInfo& info = PageAt(index);
+    info.Page.reset();
+    if (KeepReleasedPages && info.StoreOffset < 0) {
+        if (!store_) store_ = std::make_unique<PageStore>();
+        std::FILE* file = store_->File.get();
+        const auto size = static_cast<size_t>(info.Stream->Size());
+        if (!file || fseeko(file, store_->Size, SEEK_SET) != 0 ||
+            std::fwrite(info.Stream->Memory(), 1, size, file) != size)
+            throw rtl::EWriteError(LoadResourceString(frsPageStoreFailed));
+        info.StoreOffset = store_->Size;
+        info.StoreSize = static_cast<int64_t>(size);
+        store_->Size += info.StoreSize;
+    }
+    // A page kept in the store has an empty stream until it comes back; one
+    // not kept stays a blank page.
+    info.Stream = std::make_unique<rtl::TMemoryStream>();
+    if (info.StoreOffset < 0) info.Stream->WriteByte(frPreparedVersion);
+}
+
+void TfrEMFPages::ReloadPage(int index) {
+    PreparedPageInfo& info = PageAt(index);
+    if (info.StoreOffset < 0 || info.Stream->Size() != 0 || !store_) return;
+    std::string bytes(static_cast<size_t>(info.StoreSize), '\0');
+    std::FILE* file = store_->File.get();
+    if (!file || fseeko(file, info.StoreOffset, SEEK_SET) != 0 ||
+        std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        throw rtl::EReadError(LoadResourceString(frsPageStoreFailed));
+    info.Stream->WriteBytes(bytes);
+    info.Stream->SetPosition(0);
 }
 
 void TfrEMFPages::InsertPage(int index, const TfrPage& templatePage) {
@@ -429,6 +491,7 @@ void TfrEMFPages::StorePageObjects(int index) {
         view->WriteToStream(*stream);
     }
     info.Stream = std::move(stream);
+    info.StoreOffset = -1; // the store's copy is the old one
 }
 
 void TfrEMFPages::DrawPage(int index, gdi::Canvas& canvas, const gdi::TRect& target) {

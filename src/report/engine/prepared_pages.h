@@ -64,11 +64,15 @@ struct PreparedPageInfo {
     std::unique_ptr<rtl::TMemoryStream> Stream = std::make_unique<rtl::TMemoryStream>();
     // Live objects read from Stream, only while needed.
     std::unique_ptr<TfrPage> Page;
+    // Where a released page's stream waits in the page store; -1 when it
+    // has no copy there.
+    int64_t StoreOffset = -1;
+    int64_t StoreSize = 0;
 };
 
 class TfrEMFPages {
 public:
-    explicit TfrEMFPages(TfrReport& parent) : Parent(&parent) {}
+    explicit TfrEMFPages(TfrReport& parent);
     ~TfrEMFPages();
     TfrEMFPages(const TfrEMFPages&) = delete;
     TfrEMFPages& operator=(const TfrEMFPages&) = delete;
@@ -102,6 +106,22 @@ public:
     // Tag or hand it back as `linkText`. True when something answered.
     bool HitTest(int index, gdi::TPoint point, bool click, std::string& linkText, int& cursor);
 
+    // Sheets before `index` are finished: each is handed once to the output
+    // that prints while the build runs (frOutputHooks().SheetFinished). In
+    // the first pass of two their objects are dropped instead: the final
+    // pass makes them again, and only the page count is read.
+    void FinishPagesBefore(int index);
+    int FinishedCount() const { return finished_; }
+
+    // The output is done with a page for now: its stream is freed, after
+    // being kept in the page store (a temporary file) when KeepReleasedPages
+    // is set, so collated copies can print it again. Its paper stays.
+    void ReleasePage(int index);
+    // Brings a released page's stream back from the page store; a page
+    // without a copy there is left as it is.
+    void ReloadPage(int index);
+    bool KeepReleasedPages = false;
+
     // The whole list as a prepared-report file.
     void WritePreparedFile(rtl::TStream& stream);
     // Replaces the list with the pages of a prepared-report file, every page
@@ -113,5 +133,8 @@ public:
     TfrReport* Parent; // not owned
 
 private:
+    struct PageStore;
     std::vector<std::unique_ptr<PreparedPageInfo>> pages_;
+    int finished_ = 0;
+    std::unique_ptr<PageStore> store_;
 };

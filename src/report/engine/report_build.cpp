@@ -69,6 +69,13 @@ void TfrReportBuild::Progress(int n) {
     Report.ReportProgress(n);
 }
 
+void TfrReportBuild::FinishSheets() {
+    TfrEMFPages& sheets = *Report.PreparedPages;
+    int open = std::min(State.PageNo, sheets.Count() - 1);
+    if (HeldSheet >= 0) open = std::min(open, HeldSheet);
+    sheets.FinishPagesBefore(open);
+}
+
 void TfrReportBuild::RaiseEndPage(int pageNo) {
     if (Report.OnEndPage) Report.OnEndPage(pageNo);
     TfrReport* master = frEngine().MasterReport;
@@ -171,6 +178,9 @@ bool TfrReportBuild::Run() {
         if (report.OnBeginDoc) report.OnBeginDoc();
         RunPasses();
         if (report.OnEndDoc) report.OnEndDoc();
+        // The last sheets are finished too, unless the build came to nothing.
+        if (!BuildError && !DialogCancelled && !Cancelled)
+            report.PreparedPages->FinishPagesBefore(report.PreparedPages->Count());
     } catch (...) {
         // Whatever ended the build, the template comes back; the error goes on.
         report.PreparedPages->Clear();

@@ -185,6 +185,10 @@ public:
     void RaiseEndPage(int pageNo);
     // Every invariant of the build state holds (build_state.h).
     bool StateValid() const;
+    // Hands the sheets nothing writes on any more to the output that prints
+    // while the build runs: those before the sheet being filled, and before
+    // the one a cross-tab row started on.
+    void FinishSheets();
 
     TfrReport& Report;
     // What the build is doing now: the current page, band and object, the
@@ -205,6 +209,9 @@ public:
     bool AppendedSheetHasFooter = false; // ... and it printed its page footer
     bool Cancelled = false;              // the operator's Cancel
     bool TwoPass = false;
+    // A cross-tab row spilling over sheets comes back to the sheet it
+    // started on: from this sheet on nothing is finished. -1: none held.
+    int HeldSheet = -1;
 
 private:
     std::string ErrorText(const std::string& message, TfrView* object) const;

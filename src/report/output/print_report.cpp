@@ -18,7 +18,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <iterator>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -68,27 +71,28 @@ std::string WithName(int message, const std::string& name) {
     return LoadResourceString(message) + ": " + name;
 }
 
+// The report becomes the one printed, keeping what was asked.
+void TakePrintRequest(TfrReport& report, const TfrPrintRequest& request) {
+    SetCurReport(&report);
+    frEngine().MasterReport = &report;
+    report.CancelRequested = false;
+    report.PrintPageList = request.PageList;
+    report.PrintCopies = request.Copies;
+    report.PrintParity = request.Parity;
+    report.PrintCollate = request.Collate;
+}
+
 } // namespace
 
-std::vector<int> ParsePageNumbers(const std::string& text, int pageCount) {
+TfrPageSelection::TfrPageSelection(const std::string& text) {
     // Typed with a Chinese input method: "1，3－5" is "1,3-5".
     std::string t = WithoutBlanks(rtl::NormalizeNumberInput(text));
-    if (t.empty()) return {};
-    const int last = std::max(pageCount, 0);
-    if (t.back() == '-') t += std::to_string(last);
+    if (t.empty()) return;
+    every_ = false;
+    // "7-" runs to the last page, whichever that will be.
+    const bool openEnd = t.back() == '-';
     t += ',';
-
-    // Each piece marks the start and the end of its pages; the sums give the
-    // selection. Only existing pages are marked, so the work and the result
-    // stay within the page count whatever numbers the text holds.
-    std::vector<int> marks(static_cast<size_t>(last) + 2, 0);
-    auto mark = [&](int from, int to) {
-        from = std::max(from, 1);
-        to = std::min(to, last);
-        if (from > to) return;
-        ++marks[static_cast<size_t>(from)];
-        --marks[static_cast<size_t>(to) + 1];
-    };
+    std::vector<std::pair<int, int>> ranges;
     size_t from = 0;
     bool rangeOpen = false;
     int rangeStart = 0;
@@ -98,18 +102,40 @@ std::vector<int> ParsePageNumbers(const std::string& text, int pageCount) {
             rangeOpen = true;
             from = i + 1;
         } else if (t[i] == ',') {
-            const int n = rtl::StrToInt(std::string_view(t).substr(from, i - from));
-            mark(rangeOpen ? rangeStart : n, n);
+            const int n = openEnd && i + 1 == t.size()
+                              ? std::numeric_limits<int>::max()
+                              : rtl::StrToInt(std::string_view(t).substr(from, i - from));
+            const int first = std::max(rangeOpen ? rangeStart : n, 1);
+            if (first <= n) ranges.emplace_back(first, n);
             rangeOpen = false;
             from = i + 1;
         }
     }
-    std::vector<int> pages;
-    int depth = 0;
-    for (int page = 1; page <= last; ++page) {
-        depth += marks[static_cast<size_t>(page)];
-        if (depth > 0) pages.push_back(page);
+    // Sorted and merged, so a page is looked up in one search.
+    std::sort(ranges.begin(), ranges.end());
+    for (const auto& range : ranges) {
+        if (!ranges_.empty() && range.first <= ranges_.back().second)
+            ranges_.back().second = std::max(ranges_.back().second, range.second);
+        else
+            ranges_.push_back(range);
     }
+}
+
+bool TfrPageSelection::Contains(int number) const {
+    if (every_) return number >= 1;
+    const auto after = std::upper_bound(ranges_.begin(), ranges_.end(), number,
+                                        [](int n, const auto& range) { return n < range.first; });
+    return after != ranges_.begin() && number <= std::prev(after)->second;
+}
+
+std::vector<int> ParsePageNumbers(const std::string& text, int pageCount) {
+    const TfrPageSelection selection(text);
+    std::vector<int> pages;
+    if (selection.Every()) return pages;
+    // Only existing pages are looked at, so the result stays within the page
+    // count whatever numbers the text holds.
+    for (int page = 1; page <= pageCount; ++page)
+        if (selection.Contains(page)) pages.push_back(page);
     return pages;
 }
 
@@ -128,6 +154,17 @@ struct TfrPrintRun::State {
     // The paper the job was started for: pages asking for it belong to the
     // job even when the printer could not give exactly that paper.
     int paper[5] = {};
+
+    TfrPageSelection selection;
+    bool opened = false; // the first page came: printer, title and file set up
+    // Collated, the selection goes round `rounds` times; not collated into a
+    // file, each page is painted `repeats` times.
+    int rounds = 1;
+    int repeats = 1;
+    // Printing as the build goes: the hook that brings the sheets, and what
+    // went wrong meanwhile (raised by Finish).
+    std::optional<rtl::ScopedRestore<std::function<void(TfrReport&, int)>>> streaming;
+    std::exception_ptr streamError;
 };
 
 TfrPrintRun::TfrPrintRun(TfrReport& report, const TfrPrintRequest& request)
@@ -140,6 +177,8 @@ TfrPrintRun::TfrPrintRun(TfrReport& report, const TfrPrintRequest& request)
 }
 
 TfrPrintRun::~TfrPrintRun() {
+    state_->streaming.reset();
+    report_.PreparedPages->KeepReleasedPages = false;
     print::SystemPrinter& system = state_->system;
     if (state_->jobOpen) system.AbortDoc();
     if (state_->toFile) system.AbortOutputFile();
@@ -264,27 +303,29 @@ void TfrPrintRun::PrintPage(int index) {
     painter.restore();
     s.sheetInJob = true;
     ++sheets_;
+    if (OnPagePrinted) OnPagePrinted(number);
     report_.ReportProgress(number);
 }
 
-bool TfrPrintRun::Run() {
+void TfrPrintRun::Prepare() {
     State& s = *state_;
-    TfrPrinter& printer = s.printer;
     // The printer list may have changed since the program started.
     s.system.Refresh();
-    printer.AttachPrinter(&s.system);
+    s.printer.AttachPrinter(&s.system);
+    s.selection = TfrPageSelection(request_.PageList);
+}
 
-    TfrEMFPages& pages = *report_.PreparedPages;
-    const int count = pages.Count();
-    const std::vector<int> listed = ParsePageNumbers(request_.PageList, count);
-    const bool everyPage = EveryPage(request_.PageList);
-    std::vector<char> selected(static_cast<size_t>(count), everyPage ? 1 : 0);
-    for (int number : listed) selected[static_cast<size_t>(number - 1)] = 1;
-    const int copies = std::max(request_.Copies, 1);
-    if (count == 0) return true;
+bool TfrPrintRun::Selected(int index) const {
+    const int number = index + 1;
+    return state_->selection.Contains(number) && ParityPrints(request_.Parity, number);
+}
+
+void TfrPrintRun::Open() {
+    State& s = *state_;
+    TfrPrinter& printer = s.printer;
     if (!s.toFile && printer.IsVirtual()) throw EfrPrintError(LoadResourceString(frsNoPrinter));
 
-    PreparedPageInfo& first = pages.PageAt(0);
+    PreparedPageInfo& first = report_.PreparedPages->PageAt(0);
     printer.SetPaper(first.PaperSize, first.PaperWidth, first.PaperHeight, first.Orientation,
                      first.Bin, true);
     FillPageInfo(first);
@@ -295,41 +336,113 @@ bool TfrPrintRun::Run() {
     // Collated, the whole selection goes round once per copy. Not collated,
     // the printer repeats each sheet; into a file, or beyond what the
     // printer can count, the loop paints each page that many times itself.
-    int rounds = 1;
-    int repeats = 1;
+    const int copies = std::max(request_.Copies, 1);
+    s.rounds = 1;
+    s.repeats = 1;
     s.deviceCopies = 1;
     if (request_.Collate)
-        rounds = copies;
+        s.rounds = copies;
     else if (s.toFile || copies > kMaxDeviceCopies)
-        repeats = copies;
+        s.repeats = copies;
     else
         s.deviceCopies = copies;
 
     if (s.toFile && !s.system.BeginOutputFile(request_.OutputFile))
         throw EfrPrintError(
             WithName(frsPrintFileFailed, text::QStringToCp936(request_.OutputFile)));
+    s.opened = true;
+}
 
-    for (int round = 0; round < rounds; ++round) {
-        for (int i = 0; i < count; ++i) {
-            if (!selected[static_cast<size_t>(i)] || !ParityPrints(request_.Parity, i + 1))
-                continue;
-            for (int r = 0; r < repeats; ++r) {
+void TfrPrintRun::Abandon() {
+    // Dropped whole: the queue never sees the unfinished job.
+    State& s = *state_;
+    s.jobOpen = false;
+    s.system.AbortDoc();
+    if (s.toFile) s.system.AbortOutputFile();
+}
+
+bool TfrPrintRun::PrintRounds(int firstRound, bool fromStore) {
+    State& s = *state_;
+    TfrEMFPages& pages = *report_.PreparedPages;
+    for (int round = firstRound; round < s.rounds; ++round) {
+        for (int i = 0; i < pages.Count(); ++i) {
+            if (!Selected(i)) continue;
+            if (fromStore) pages.ReloadPage(i);
+            for (int r = 0; r < s.repeats; ++r) {
                 PrintPage(i);
                 if (report_.CancelRequested) {
-                    // Dropped whole: the queue never sees the unfinished job.
-                    s.jobOpen = false;
-                    s.system.AbortDoc();
-                    if (s.toFile) s.system.AbortOutputFile();
+                    Abandon();
                     return false;
                 }
             }
+            if (fromStore) pages.ReleasePage(i);
         }
     }
+    return true;
+}
+
+bool TfrPrintRun::Close() {
+    State& s = *state_;
     EndJob();
     if (s.toFile && !s.system.EndOutputFile())
         throw EfrPrintError(
             WithName(frsPrintFileFailed, text::QStringToCp936(request_.OutputFile)));
     return true;
+}
+
+bool TfrPrintRun::Run() {
+    Prepare();
+    if (report_.PreparedPages->Count() == 0) return true;
+    Open();
+    return PrintRounds(0, false) && Close();
+}
+
+void TfrPrintRun::Stream() {
+    TakePrintRequest(report_, request_);
+    Prepare();
+    state_->streaming.emplace(frOutputHooks().SheetFinished, [this](TfrReport& report, int index) {
+        if (&report == &report_) SheetFinished(index);
+    });
+}
+
+void TfrPrintRun::SheetFinished(int index) {
+    State& s = *state_;
+    if (s.streamError) return;
+    TfrEMFPages& pages = *report_.PreparedPages;
+    // Painting a sheet makes its objects current; the build goes on with its own.
+    TfrBuildState& build = frBuildState();
+    rtl::ScopedRestore<TfrViewPage*> keepPage(build.CurrentPage);
+    rtl::ScopedRestore<TfrObject*> keepObject(build.CurrentObject);
+    rtl::ScopedRestore<TfrBandRuntime*> keepBand(build.CurrentBand);
+    try {
+        if (!s.opened) Open();
+        const bool selected = Selected(index);
+        if (selected)
+            for (int r = 0; r < s.repeats; ++r) PrintPage(index);
+        // Later collated copies print it again from the page store.
+        pages.KeepReleasedPages = selected && s.rounds > 1;
+        pages.ReleasePage(index);
+    } catch (const EfrError&) {
+        // The build stops here, as it does for the operator's Cancel;
+        // Finish says why.
+        s.streamError = std::current_exception();
+        report_.StopRequested = false;
+        report_.CancelRequested = true;
+    }
+}
+
+void TfrPrintRun::RaiseStreamError() const {
+    if (state_->streamError) std::rethrow_exception(state_->streamError);
+}
+
+bool TfrPrintRun::Finish() {
+    State& s = *state_;
+    s.streaming.reset();
+    RaiseStreamError();
+    if (!s.opened) return true; // the build made no page
+    // What stopped the build (STOPREPORT) is no reason to stop printing.
+    report_.CancelRequested = false;
+    return PrintRounds(1, true) && Close();
 }
 
 bool RunPrintJob(TfrReport& report, const TfrPrintRequest& request) {
@@ -340,13 +453,7 @@ bool RunPrintJob(TfrReport& report, const TfrPrintRequest& request) {
 // ---------------------------------------------------------------------------
 
 bool PrintBuiltReport(TfrReport& report, const TfrPrintRequest& request) {
-    SetCurReport(&report);
-    frEngine().MasterReport = &report;
-    report.CancelRequested = false;
-    report.PrintPageList = request.PageList;
-    report.PrintCopies = request.Copies;
-    report.PrintParity = request.Parity;
-    report.PrintCollate = request.Collate;
+    TakePrintRequest(report, request);
     // A bad page text is reported before any window opens.
     const int count = report.PreparedPages->Count();
     const std::vector<int> listed = ParsePageNumbers(request.PageList, count);

@@ -12,9 +12,11 @@
 #include "platform/rtl/errors.h"
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TfrReport;
@@ -41,6 +43,21 @@ constexpr int frPrintEvenPages = 2;
 // raises rtl::EConvertError. An empty text gives an empty list; the print
 // run takes an empty text (not an empty list) as every page.
 std::vector<int> ParsePageNumbers(const std::string& text, int pageCount);
+
+// The pages a page-number text selects, read once and asked page by page:
+// what ParsePageNumbers lists, for a run that does not know yet how many
+// pages will come ("7-" is every page from 7 on). A text of blanks selects
+// every page. A bad text raises rtl::EConvertError as ParsePageNumbers does.
+class TfrPageSelection {
+public:
+    explicit TfrPageSelection(const std::string& text = {});
+    bool Contains(int number) const;
+    bool Every() const { return every_; }
+
+private:
+    bool every_ = true;
+    std::vector<std::pair<int, int>> ranges_; // first and last, ascending, apart
+};
 
 // What one print run is asked for.
 struct TfrPrintRequest {
@@ -83,11 +100,13 @@ bool PrintBuiltReportToPdf(TfrReport& report, const QString& fileName,
 // report.CancelRequested stopped it (the job in progress is dropped).
 bool RunPrintJob(TfrReport& report, const TfrPrintRequest& request);
 
-// One run of the print loop, page by page.
+// One run of the print loop, page by page: over a built report (Run), or
+// over the sheets of a build as it finishes them (Stream, then Finish).
 class TfrPrintRun {
 public:
     TfrPrintRun(TfrReport& report, const TfrPrintRequest& request);
-    // A job or file still open (an exception on the way) is dropped.
+    // A job or file still open (an exception on the way, a build that
+    // failed or was cancelled) is dropped.
     ~TfrPrintRun();
     TfrPrintRun(const TfrPrintRun&) = delete;
     TfrPrintRun& operator=(const TfrPrintRun&) = delete;
@@ -99,12 +118,39 @@ public:
     // skipped without any effect.
     void PrintPage(int index);
 
+    // Printing while the report is built: from here on each sheet the build
+    // finishes is printed (in the first round of collated copies) and its
+    // stream freed, kept in the page store only when later copies need it,
+    // so memory does not grow with the job. The request is taken as
+    // PrintBuiltReport takes it; a bad page-number text raises
+    // rtl::EConvertError before anything is built.
+    void Stream();
+    // After the build: the further collated copies, then the job handed to
+    // the queue and the file put in place. False when the operator cancelled
+    // them. A failure met while the build ran (no printer, a file that
+    // cannot be written) stopped the build and is raised here as
+    // EfrPrintError, with nothing printed.
+    bool Finish();
+    // Raises the failure that stopped the build, if one did (Finish does it
+    // first); the run is dropped with nothing printed.
+    void RaiseStreamError() const;
+
+    // Raised with each page number as its sheet is painted.
+    std::function<void(int pageNumber)> OnPagePrinted;
+
     // Sheets painted and jobs handed over so far.
     int SheetsPrinted() const { return sheets_; }
     int JobsPrinted() const { return jobs_; }
 
 private:
     struct State;
+    void Prepare();
+    void Open();
+    bool Selected(int index) const;
+    bool PrintRounds(int firstRound, bool fromStore);
+    bool Close();
+    void Abandon();
+    void SheetFinished(int index);
     void BeginJob(PreparedPageInfo& page);
     void EndJob();
     void FillPageInfo(PreparedPageInfo& page);
