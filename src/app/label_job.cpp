@@ -276,7 +276,9 @@ void TLabelJob::BeforePrint(rtl::TStringList& memo, TfrView& view) {
     for (TfrView* v : hidden_) v->Visible = true;
     hidden_.clear();
     FillLabelBarcode(*query_, memo, view);
-    if (nameBarcodeLabels_ && dynamic_cast<TfrBarCodeView*>(&view))
+    // Every code the scan-back check numbers, 2-D ones too.
+    if (nameBarcodeLabels_ &&
+        (dynamic_cast<TfrBarCodeView*>(&view) || dynamic_cast<TfrCode2DView*>(&view)))
         barcodeLabels_.emplace_back(query_->RecNo(),
                                     FromCp936(query_->FieldByName("Title").AsString()));
 }

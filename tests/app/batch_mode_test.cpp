@@ -279,6 +279,60 @@ TEST_F(BatchModeTest, QrTemplateEveryQrCodeScansToItsRecord) {
     }
 }
 
+// The check reads 2-D codes back as well, and names the record of one that
+// cannot print.
+TEST_F(BatchModeTest, VerifyReadsTwoDimensionalCodesBackToo) {
+    ProgramRun run = RunProgram(SampleArgs() << QStringLiteral("--template") << QrTemplate()
+                                             << QStringLiteral("--verify")
+                                             << QStringLiteral("--pdf") << Pdf("qr.pdf"));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_FALSE(run.Err.contains("do not read back")) << run.Err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Pdf("qr.pdf")));
+
+    // Modules of 0.05 mm are finer than a 203-dpi dot.
+    const QString fine = dir.filePath(QStringLiteral("fine-qr.frf"));
+    {
+        TfrReport report;
+        ASSERT_TRUE(report.LoadTemplateFile(text::QStringToCp936(QrTemplate())));
+        auto* code = dynamic_cast<TfrCode2DView*>(report.Pages->Items(0).FindObject("QR"));
+        ASSERT_NE(code, nullptr);
+        code->ModuleSize = 0.05;
+        report.SaveTemplateFile(text::QStringToCp936(fine));
+    }
+    run = RunProgram(SampleArgs() << QStringLiteral("--template") << fine
+                                  << QStringLiteral("--verify") << QStringLiteral("--pdf")
+                                  << Pdf("fine-qr.pdf"));
+    EXPECT_EQ(run.ExitCode, 3) << run.Err.toStdString();
+    const std::vector<Label> records =
+        SqliteRecords(kSample, QStringLiteral("select 条码, 名称 from 商品"));
+    // One line a record with a code, named by its number (names may start
+    // with blanks the records' reader trims).
+    const QStringList lines = run.Err.split(QLatin1Char('\n'));
+    const auto lineOf = [&](std::size_t i) {
+        const QString head = QStringLiteral("labelprint: record %1 (").arg(i + 1);
+        for (const QString& l : lines)
+            if (l.startsWith(head) && l.contains(QStringLiteral(") \""))) return l;
+        return QString();
+    };
+    int named = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const QString line = lineOf(i);
+        if (records[i].Code.isEmpty()) {
+            EXPECT_TRUE(line.isEmpty()) << line.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(line.contains(records[i].Name) &&
+                    line.endsWith(QStringLiteral(") \"%1\": its modules are narrower than one "
+                                                 "printer dot")
+                                      .arg(records[i].Code)))
+            << line.toStdString();
+        ++named;
+    }
+    EXPECT_GT(named, 0);
+    EXPECT_FALSE(QFileInfo::exists(Pdf("fine-qr.pdf")));
+}
+
 TEST_F(BatchModeTest, Gs1ValuesThatCannotBeEncodedAreNamedPerRecord) {
     // The QR label with a GS1 Data Matrix of the GTIN instead.
     const QString gs1 = dir.filePath(QStringLiteral("gs1.frf"));

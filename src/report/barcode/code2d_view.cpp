@@ -172,6 +172,8 @@ void TfrCode2DView::PaintEmptyArea() {
 }
 
 void TfrCode2DView::Paint(gdi::Canvas& canvas) {
+    PaintedSymbol_ = {};
+    PaintedModule_ = 0;
     if (Width < 0 || Height < 0) return;
     if (Memo.Text() == "\r\n") return; // one empty line: nothing at all, as a barcode
     BeginPaint(canvas);
@@ -217,6 +219,10 @@ void TfrCode2DView::Paint(gdi::Canvas& canvas) {
         place.TextGap = RoundToInt(kTextGap * zoomAcross);
     }
     const TfrCode2DLayout layout = frLayoutCode2D(canvas, symbol, place);
+    if (!layout.Empty()) {
+        PaintedSymbol_ = layout.Light;
+        PaintedModule_ = layout.ModulePixels;
+    }
     frDrawCode2D(canvas, layout, FillColor, BarColor);
     PaintFrame();
 }

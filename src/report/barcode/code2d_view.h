@@ -44,6 +44,11 @@ public:
     // Why the stored settings cannot be painted (a damaged or newer file may
     // hold such values); empty when they can.
     std::string SettingsProblem() const;
+    // The symbol with its quiet zone and the pixels a module took at the
+    // last paint, in that canvas's pixels (the scan-back check measures what
+    // it rendered); empty and 0 when that paint drew no symbol.
+    gdi::TRect PaintedSymbol() const { return PaintedSymbol_; }
+    double PaintedModulePixels() const { return PaintedModule_; }
     TfrCode2DOptions Options() const;
     // A memo as the text to encode: its lines joined by CR LF.
     static std::string TextOf(const rtl::TStringList& memo);
@@ -62,6 +67,9 @@ private:
     // yet. None when output has nothing to print.
     std::optional<std::string> ValueToPaint() const;
     void PaintEmptyArea();
+
+    gdi::TRect PaintedSymbol_;
+    double PaintedModule_ = 0;
 
     // What a later build stored after our fields, kept so the object saves
     // back as it was read.

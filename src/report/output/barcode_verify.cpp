@@ -7,6 +7,7 @@
 #include "platform/text/cp936.h"
 #include "report/barcode/barcode_geometry.h"
 #include "report/barcode/barcode_view.h"
+#include "report/barcode/code2d_view.h"
 #include "report/core/process_state.h"
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -79,6 +81,29 @@ ZXing::BarcodeFormat DecoderFormat(uint8_t type) {
     case bcCodeUPC_E0:
     case bcCodeUPC_E1:
         return F::UPCE;
+    default:
+        return F::None;
+    }
+}
+
+// The decoder's name for a 2-D code object's symbology; None where it
+// reads none (Han Xin).
+ZXing::BarcodeFormat DecoderFormat2D(uint8_t type) {
+    using F = ZXing::BarcodeFormat;
+    switch (type) {
+    case c2dQRCode:
+    case c2dGS1QR:
+        return F::QRCode;
+    case c2dDataMatrix:
+    case c2dDataMatrixRect:
+    case c2dGS1DataMatrix:
+        return F::DataMatrix;
+    case c2dPDF417:
+        return F::PDF417;
+    case c2dAztec:
+        return F::Aztec;
+    case c2dGS1_128:
+        return F::Code128;
     default:
         return F::None;
     }
@@ -158,7 +183,7 @@ Sheet RenderPage(TfrEMFPages& pages, int index, int dpi, bool wholeSheet) {
 
 // What the decoder reads in a part of the sheet.
 std::vector<std::string> Decode(const QImage& image, QRect area, ZXing::BarcodeFormat format,
-                                const TfrBarCodeView& view) {
+                                bool code39Extended = false) {
     area &= image.rect();
     if (area.isEmpty()) return {};
     ZXing::ImageView part(image.constScanLine(area.top()) + area.left(), area.width(),
@@ -168,11 +193,75 @@ std::vector<std::string> Decode(const QImage& image, QRect area, ZXing::BarcodeF
     hints.setFormats(format);
     hints.setTryHarder(true);
     hints.setTryRotate(true);
-    hints.setTryCode39ExtendedMode(view.BarType == bcCode39Extended);
+    hints.setTryCode39ExtendedMode(code39Extended);
     std::vector<std::string> read;
     for (const ZXing::Result& r : ZXing::ReadBarcodes(part, hints))
         if (r.isValid()) read.push_back(r.text());
     return read;
+}
+
+// A 2-D code object as the sheet shows it: its symbol read back where it
+// was painted, or why it cannot be. None for an object that prints no symbol
+// (nothing to encode, or settings or a value it cannot encode).
+std::optional<TfrBarcodeReadBack> ReadBackSymbol(const Sheet& sheet, TfrCode2DView& view, int dpi,
+                                                 bool thermal) {
+    if (!view.Visible || !view.SettingsProblem().empty()) return std::nullopt;
+    TfrBarcodeReadBack r;
+    r.Object = view.Name;
+    r.Value = TfrCode2DView::TextOf(view.Memo);
+    if (rtl::Trim(r.Value).empty() || !frCode2DValueProblem(view.Options(), r.Value).empty())
+        return std::nullopt;
+    const TfrCode2DTypeInfo& type = Code2DTypeTable[view.Symbology];
+    const gdi::TRect painted = view.PaintedSymbol();
+    const double module = view.PaintedModulePixels();
+    if (module <= 0 || painted.IsEmpty()) {
+        // It had room for no symbol at all.
+        r.Fault = TfrReadBackFault::OffLabel;
+        r.Problem = Message(frsReadBackOffLabel);
+        return r;
+    }
+    r.ModuleMm = module * 25.4 / dpi;
+    const QRect symbol(QPoint(painted.Left, painted.Top),
+                       QPoint(painted.Right - 1, painted.Bottom - 1));
+    const ZXing::BarcodeFormat format = DecoderFormat2D(view.Symbology);
+    if (!sheet.printable.adjusted(-1, -1, 1, 1).contains(symbol)) {
+        r.Fault = TfrReadBackFault::OffLabel;
+        r.Problem = Message(frsReadBackOffLabel);
+    } else if (module < 1 || module != std::floor(module)) {
+        r.Fault = TfrReadBackFault::BelowDot;
+        r.Problem = Message(frsReadBackBelowDot);
+    } else if (view.Symbology == c2dGS1_128 &&
+               (r.MinimumMm =
+                    frBarCodeMinimumModule(bcCodeEAN128C, r.Value, thermal, &r.Symbology)) > 0 &&
+               r.ModuleMm < r.MinimumMm - 1e-9) {
+        r.Fault = TfrReadBackFault::BelowMinimum;
+        r.Problem =
+            Message(frsReadBackBelowMinimum, {Mm(r.ModuleMm), r.Symbology, Mm(r.MinimumMm)});
+    } else if (format == ZXing::BarcodeFormat::None) {
+        r.Fault = TfrReadBackFault::NoDecoder;
+        r.Symbology = type.Name;
+        r.Problem = Message(frsReadBackNoDecoder) + r.Symbology;
+    }
+    if (!r.Problem.empty()) return r;
+    // With a little of the page round it, as a scanner is aimed.
+    const int margin = static_cast<int>(std::lround(4 * module));
+    const std::vector<std::string> read =
+        Decode(sheet.image, symbol.adjusted(-margin, -margin, margin, margin), format);
+    const std::string value = text::Cp936ToUtf8(r.Value);
+    const auto hit = std::find_if(read.begin(), read.end(), [&](const std::string& s) {
+        return s == value || (type.GS1 && Plain(s) == Plain(value));
+    });
+    if (hit != read.end()) {
+        r.Read = text::Utf8ToCp936(*hit);
+    } else if (read.empty()) {
+        r.Fault = TfrReadBackFault::Unread;
+        r.Problem = Message(frsReadBackUnread);
+    } else {
+        r.Read = text::Utf8ToCp936(read.front());
+        r.Fault = TfrReadBackFault::ReadAs;
+        r.Problem = Message(frsReadBackReadAs) + r.Read;
+    }
+    return r;
 }
 
 } // namespace
@@ -208,6 +297,16 @@ std::vector<TfrBarcodeReadBack> ReadBackBarcodes(TfrReport& report, int dpi, boo
                           std::max(1, info.PageHeight);
         if (!page.Page) continue;
         for (const auto& object : page.Page->Objects) {
+            if (auto* code = dynamic_cast<TfrCode2DView*>(object.get())) {
+                const int at = ordinal++;
+                if (std::optional<TfrBarcodeReadBack> r =
+                        ReadBackSymbol(sheet, *code, dpi, thermal)) {
+                    r->Page = i + 1;
+                    r->Ordinal = at;
+                    results.push_back(std::move(*r));
+                }
+                continue;
+            }
             auto* view = dynamic_cast<TfrBarCodeView*>(object.get());
             if (!view) continue;
             TfrBarcodeReadBack r;
@@ -277,8 +376,8 @@ std::vector<TfrBarcodeReadBack> ReadBackBarcodes(TfrReport& report, int dpi, boo
                 const double quiet = 12 * g->ModuleDots;
                 const QRectF aim = upright ? bars.adjusted(-8, -quiet, 8, quiet)
                                            : bars.adjusted(-quiet, -8, quiet, 8);
-                const std::vector<std::string> read =
-                    Decode(sheet.image, aim.toAlignedRect(), format, *view);
+                const std::vector<std::string> read = Decode(
+                    sheet.image, aim.toAlignedRect(), format, view->BarType == bcCode39Extended);
                 const std::string value = text::Cp936ToUtf8(r.Value);
                 const std::string full = text::Cp936ToUtf8(encoded);
                 const auto hit = std::find_if(read.begin(), read.end(), [&](const std::string& s) {

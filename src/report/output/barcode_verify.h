@@ -19,7 +19,7 @@ struct TfrBarcodeReadBack {
     double MinimumMm = 0;  // BelowMinimum: the symbology's smallest
     std::string Symbology; // BelowMinimum: its name; NoDecoder: ours
     int Page = 0;          // from 1
-    int Ordinal = 0;       // the barcode objects in page and object order, from 0
+    int Ordinal = 0;       // the barcode and 2-D code objects in page and object order, from 0
     std::string Object;    // the object's name (CP936)
     std::string Value;     // what it should read (CP936)
     std::string Read;      // what the decoder read (UTF-8 as CP936); empty for nothing
@@ -28,7 +28,7 @@ struct TfrBarcodeReadBack {
 };
 
 // Renders every prepared page of the report at `dpi` and reads back every
-// barcode object that prints bars (objects that print none are left to the
+// barcode and 2-D code object that prints bars (objects that print none are left to the
 // list of unprintable records). `thermal`: the stock of a label printer.
 // `toFile`: the whole sheet prints (a PDF has no unprintable edges);
 // otherwise only the current printer's printable area does.

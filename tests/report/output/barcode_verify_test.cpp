@@ -2,7 +2,9 @@
 // the page rendered at the printer's resolution, or failed with the reason.
 #include "report/output/barcode_verify.h"
 
+#include "platform/text/cp936.h"
 #include "report/barcode/barcode_geometry.h"
+#include "report/barcode/code2d_view.h"
 #include "report/output/print_test_support.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,28 @@ protected:
         bar.Zoom = zoom;
         bar.Memo.SetText(value);
         bar.SetBounds(10, 34, 120, 50);
+        pages.StorePageObjects(index);
+        pages.PageAt(index).Page.reset();
+    }
+
+    // The same page with a 2-D code object at `left` units, `module` mm a
+    // module (text in UTF-8).
+    void AddSymbol(uint8_t symbology, const std::string& utf8, double module, int left = 10) {
+        frRegisterCode2DView();
+        TfrPage templatePage(kLabel60x40.code, kLabel60x40.width, kLabel60x40.height, -1, 0);
+        templatePage.UseMargins = true;
+        TfrEMFPages& pages = *report.PreparedPages;
+        pages.AppendPage(templatePage);
+        const int index = pages.Count() - 1;
+        pages.MaterializePage(index);
+        TfrPage& live = *pages.PageAt(index).Page;
+        auto& code =
+            static_cast<TfrCode2DView&>(live.AddObject(CreateObject(gtAddIn, "TfrCode2DView")));
+        code.Name = "Q";
+        code.Symbology = symbology;
+        code.ModuleSize = module;
+        code.Memo.SetText(text::Utf8ToCp936(utf8));
+        code.SetBounds(left, 10, 120, 120);
         pages.StorePageObjects(index);
         pages.PageAt(index).Page.reset();
     }
@@ -82,6 +106,45 @@ TEST_F(ReadBack, EachCodeReadsBackOrFailsWithItsReason) {
     ASSERT_EQ(office.size(), 6u);
     EXPECT_EQ(office[3].Fault, TfrReadBackFault::BelowMinimum);
     EXPECT_EQ(office[0].Read, "VK0001");
+}
+
+TEST_F(ReadBack, TwoDimensionalCodesReadBackOrFailWithTheirReason) {
+    ASSERT_TRUE(UseQueue(testcups::kLabelQueue));
+    AddSymbol(c2dQRCode, "VK-0001 标签", 0.5);
+    AddSymbol(c2dDataMatrix, "6949428595757", 0.5);
+    AddSymbol(c2dPDF417, "VK-0003", 0.375);
+    AddSymbol(c2dGS1DataMatrix, "(01)06949428595757(10)A1", 0.5);
+    AddSymbol(c2dQRCode, "VK-0005", 0.05);             // 0.4 of a dot a module
+    AddSymbol(c2dGS1_128, "(01)06949428595757", 0.25); // GS1-128 wants 0.495 mm
+    AddSymbol(c2dHanXin, "VK-0007", 0.5);              // no decoder reads Han Xin
+    AddSymbol(c2dQRCode, "VK-0008", 0.5, 190);         // half of it past the label's edge
+    AddSymbol(c2dQRCode, "", 0.5);                     // nothing to encode: no symbol
+    const std::vector<TfrBarcodeReadBack> r = ReadBackBarcodes(report, 203, true, false);
+    ASSERT_EQ(r.size(), 8u);
+    const struct {
+        TfrReadBackFault fault;
+        const char* read;
+    } expected[] = {
+        {TfrReadBackFault::None, "VK-0001 标签"},
+        {TfrReadBackFault::None, "6949428595757"},
+        {TfrReadBackFault::None, "VK-0003"},
+        {TfrReadBackFault::None, nullptr}, // the decoder's own GS1 notation
+        {TfrReadBackFault::BelowDot, ""},
+        {TfrReadBackFault::BelowMinimum, ""},
+        {TfrReadBackFault::NoDecoder, ""},
+        {TfrReadBackFault::OffLabel, ""},
+    };
+    for (size_t i = 0; i < r.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r[i].Page, static_cast<int>(i) + 1);
+        EXPECT_EQ(r[i].Object, "Q");
+        EXPECT_EQ(r[i].Fault, expected[i].fault) << text::Cp936ToUtf8(r[i].Problem);
+        if (expected[i].read) EXPECT_EQ(text::Cp936ToUtf8(r[i].Read), expected[i].read);
+    }
+    EXPECT_FALSE(r[3].Read.empty());
+    EXPECT_NEAR(r[0].ModuleMm, 4 * 25.4 / 203, 1e-9); // 0.5 mm is 4 dots
+    EXPECT_EQ(r[5].Symbology, "GS1-128");
+    EXPECT_EQ(r[6].Symbology, "Han Xin");
 }
 
 TEST(BarCodeGeometry, TheModuleAndLengthAsPrintedAtTheDevicesDots) {
