@@ -139,7 +139,9 @@ TEST_F(ReadBack, TwoDimensionalCodesReadBackOrFailWithTheirReason) {
         EXPECT_EQ(r[i].Page, static_cast<int>(i) + 1);
         EXPECT_EQ(r[i].Object, "Q");
         EXPECT_EQ(r[i].Fault, expected[i].fault) << text::Cp936ToUtf8(r[i].Problem);
-        if (expected[i].read) EXPECT_EQ(text::Cp936ToUtf8(r[i].Read), expected[i].read);
+        if (expected[i].read) {
+            EXPECT_EQ(text::Cp936ToUtf8(r[i].Read), expected[i].read);
+        }
     }
     EXPECT_FALSE(r[3].Read.empty());
     EXPECT_NEAR(r[0].ModuleMm, 4 * 25.4 / 203, 1e-9); // 0.5 mm is 4 dots
