@@ -136,7 +136,7 @@ void TfrDesignerForm::SetStaticAvailability() {
     SetControlEnabled(QStringLiteral("N34"), static_cast<bool>(dialogs.About));
     SetControlEnabled(QStringLiteral("InsertFieldsBtn"), static_cast<bool>(dialogs.InsertFields));
     SetControlEnabled(QStringLiteral("miFieldsWindow"), static_cast<bool>(dialogs.InsertFields));
-    SetControlEnabled(QStringLiteral("miInspector"), false);
+    SetControlEnabled(QStringLiteral("miInspector"), true);
     OB3->setVisible(main);
     OB5->setVisible(main);
 }
@@ -217,6 +217,7 @@ void TfrDesignerForm::SelectionChanged() {
     EnableControls();
     UpdateStatus();
     ShowPosition();
+    FillInspector();
     // Keys go to the page again, not to a box of the toolbar.
     QWidget* focus = QApplication::focusWidget();
     if (focus && (C2->isAncestorOf(focus) || C3->isAncestorOf(focus) || C4->isAncestorOf(focus) ||

@@ -14,6 +14,7 @@
 #include "report/designer/designer_component.h"
 #include "report/designer/designer_glyphs.h"
 #include "report/designer/dock.h"
+#include "report/designer/inspector_form.h"
 #include "report/designer/page_form.h"
 #include "report/designer/toolbar.h"
 #include "report/designer/toolbar_items.h"
@@ -219,6 +220,7 @@ void TfrDesignerForm::CreateControls() {
     StatusBar1->OnUnitsDoubleClick = [this] {
         Settings.Units = (Settings.Units + 1) % 3;
         UpdateStatus();
+        FillInspector();
         ShowPosition();
     };
     grid->addWidget(StatusBar1, 3, 0, 1, 3);
@@ -618,14 +620,21 @@ void TfrDesignerForm::CreateMenus() {
             AddItem(bars, name, what.first, {}, [bar] { bar->SetShown(!bar->IsShown()); });
         item->setCheckable(true);
     }
-    // The inspector and the DB-fields window show here once they exist.
-    AddItem(bars, "miInspector", frsInspectorItem, {}, [] {})->setCheckable(true);
+    // The DB-fields window shows here once it exists.
+    AddItem(bars, "miInspector", frsInspectorItem, {}, [this] {
+        if (!Insp) return;
+        if (Insp->isVisible())
+            Insp->hide();
+        else
+            ShowInspector();
+    })->setCheckable(true);
     AddItem(bars, "miFieldsWindow", frsFieldsWindowItem, {}, [] {
         if (const auto& tool = DesignerDialogs().InsertFields) tool();
     });
     connect(bars, &QMenu::aboutToShow, this, [this, barItems] {
         for (const auto& [name, what] : barItems)
             Item(QString::fromLatin1(name))->setChecked(what.second->IsShown());
+        Item(QStringLiteral("miInspector"))->setChecked(Insp && Insp->isVisible());
     });
     QMenu* extra = toolsMenu->addMenu(Res(frsToolsItem));
     extra->setObjectName(QStringLiteral("ExtraToolsMenu"));
@@ -723,6 +732,7 @@ void TfrDesignerForm::FormShow() {
                                                         : text::QStringToCp936(C2->itemText(0));
     defaults.Font.Size = 10;
     LoadSettings();
+    CreateInspector();
     DocumentName = IsMainDesigner && !Report.FileName.empty() ? Report.FileName
                                                               : LoadResourceString(frsUntitled);
     UpdateCaption();
@@ -752,6 +762,7 @@ void TfrDesignerForm::resizeEvent(QResizeEvent* event) {
 
 void TfrDesignerForm::done(int result) {
     if (!FormCloseQuery(result)) return;
+    if (Insp) Settings.InspectorVisible = Insp->isVisible();
     TfrReportDesigner::done(result);
 }
 
@@ -765,6 +776,7 @@ void TfrDesignerForm::LoadSettings() {
 
 void TfrDesignerForm::SaveSettings() {
     settings::TRegIniFile store;
+    SaveInspectorSettings(store);
     Settings.Save(store);
     ui::SaveFormPosition(store, *this, objectName());
     SaveToolBarPositions(store, *this);
@@ -777,6 +789,10 @@ void TfrDesignerForm::ApplySettings() {
     PageView->SetPage();
     PageView->update();
     UpdateStatus();
+    if (Insp) {
+        Insp->LocalizedNames = Settings.LocalizedPropNames;
+        FillInspector();
+    }
 }
 
 // --- Keys -------------------------------------------------------------------
@@ -839,6 +855,10 @@ bool TfrDesignerForm::FormKeyDown(QKeyEvent& event) {
     const int selected = Sel.SelNum;
 
     switch (key) {
+    case Qt::Key_F11:
+        if (mods != Qt::NoModifier) return false;
+        ShowInspector();
+        return true;
     case Qt::Key_Escape:
         if (QApplication::mouseButtons() != Qt::NoButton) return false;
         OB1->setChecked(true);
@@ -965,6 +985,7 @@ void TfrDesignerForm::RecordEditUndo() {
 void TfrDesignerForm::RefreshSelection() {
     PageView->update();
     ShowSelectionState();
+    FillInspector();
 }
 
 void TfrDesignerForm::RepaintPage() {
@@ -1041,6 +1062,7 @@ void TfrDesignerForm::InstallEditorHooks() {
     };
     hooks.EditHighlightHook = [this](TfrView&) { HlB1Click(); };
     hooks.EditFontHook = [this](TfrView&) { EditFont(); };
+    hooks.EditMemoHook = [this](TfrView& v) { OpenMemoEditor(v); };
     hooks.ShowBandTitles = Settings.BandTitles;
 }
 
@@ -1054,6 +1076,7 @@ void TfrDesignerForm::RemoveEditorHooks() {
     hooks.EditDataFieldHook = nullptr;
     hooks.EditHighlightHook = nullptr;
     hooks.EditFontHook = nullptr;
+    hooks.EditMemoHook = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -42,10 +42,14 @@ class TfrDesigner;
 class TfrDesignerStatusBar;
 class TfrPositionBox;
 class TfrPageForm;
+class TfrInspForm;
 class TfrTBButton;
 class TfrView;
 namespace ui {
 enum class Answer;
+}
+namespace settings {
+class TRegIniFile;
 }
 
 // SelectionKind(): what is selected, and whether the clipboard holds objects.
@@ -202,6 +206,22 @@ public:
     // The font dialog on the selected text objects.
     void EditFont();
 
+    // --- The object inspector (designer_inspector.cpp) ------------------------
+    TfrInspForm* Insp = nullptr;
+    // The rows of the selected objects, or of the page when none is.
+    void FillInspector();
+    // Applies the committed text of row `row` to the selection or the page.
+    void InspectorPropertyChanged(int row);
+    // F11: the inspector shown, unrolled.
+    void ShowInspector();
+    // The memo editor ("SyntaxHighlight" picks which) on a view; on OK the
+    // object is redrawn.
+    int OpenMemoEditor(TfrView& view);
+    // A size in pixels as the inspector shows it, and back: the designer's
+    // units on a report page, pixels on a dialog page.
+    double PixelsToUnits(double pixels) const;
+    double UnitsToPixels(double value) const;
+
     // --- Controls -----------------------------------------------------------
     QMenuBar* MainMenu = nullptr;
     TfrDock* Dock1 = nullptr;     // top
@@ -295,6 +315,12 @@ private:
     void Popup1Popup();
     void ShowCanvasMenu(const QPoint& globalPos);
 
+    // The inspector's creation and its settings, in designer_inspector.cpp.
+    void CreateInspector();
+    void SaveInspectorSettings(settings::TRegIniFile& store);
+    void ApplyPageProperty(const std::string& name, const rtl::TVariant& value);
+    void ApplyObjectProperty(const std::string& name, const rtl::TVariant& value);
+
     // Pages and files, in designer_pages.cpp and designer_files.cpp.
     void ShowPageForm(bool show);
     // Writes the template where the host wants it (SavePathFor); the
@@ -316,6 +342,7 @@ private:
     bool tabDragged_ = false;
     bool loadedWithMissingClasses_ = false;
     int lastButtonGroup_ = 0; // the latching groups of the toolbar buttons
+    bool holdInspector_ = false; // a page switch of a page property: rows stay
 };
 
 // The designer's status bar: three panels (units, position and size, the

@@ -20,7 +20,7 @@ constexpr int32_t SystemColor(int index) {
     return static_cast<int32_t>(0xFF000000u | static_cast<uint32_t>(index));
 }
 
-const Constant kConstants[] = {
+const TfrNamedColor kColors[] = {
     {"clWhite", 0xFFFFFF},
     {"clBlack", 0x000000},
     {"clMaroon", 0x000080},
@@ -63,6 +63,9 @@ const Constant kConstants[] = {
     {"cl3DLight", SystemColor(22)},
     {"clInfoText", SystemColor(23)},
     {"clInfoBk", SystemColor(24)},
+};
+
+const Constant kConstants[] = {
     {"mrNone", 0},
     {"mrOk", 1},
     {"mrCancel", 2},
@@ -109,6 +112,10 @@ const Constant kConstants[] = {
 
 } // namespace
 
+std::span<const TfrNamedColor> frColorNames() {
+    return kColors;
+}
+
 TfrGlobals::TfrGlobals() {
     ScriptVariables.SetSorted(true);
     EngineConstants.SetSorted(true);
@@ -120,6 +127,8 @@ TfrGlobals::~TfrGlobals() = default;
 
 void TfrGlobals::MakeConstants() {
     EngineConstants.Clear();
+    for (const TfrNamedColor& c : kColors)
+        EngineConstants.SetVariable(c.Name, rtl::TVariant(c.Value));
     for (const Constant& c : kConstants)
         EngineConstants.SetVariable(c.name, rtl::TVariant(c.value));
     EngineConstants.SetVariable("CRLF", rtl::TVariant("\r\n"));

@@ -15,7 +15,9 @@
 #include "report/model/variables.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,3 +73,12 @@ bool RegisterFunctionLibrary(const TfrFunctionLibraryClass& libraryClass);
 // Removes the descriptions and the library of that class name; later
 // libraries move down one place.
 void UnregisterFunctionLibrary(const std::string& className);
+
+// A colour constant of the language: its name and window-system value (red
+// in the low byte; system colours 0xFF in the high byte, their index low).
+struct TfrNamedColor {
+    const char* Name;
+    int32_t Value;
+};
+// The 42 colour names, in the order the designer lists them.
+std::span<const TfrNamedColor> frColorNames();
