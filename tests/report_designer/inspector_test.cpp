@@ -32,7 +32,8 @@ protected:
         return QPoint(10, RowOf(name) * Insp().RowHeight() + Insp().RowHeight() / 2);
     }
     QPoint ValueAt(const char* name) {
-        return QPoint(Insp().SplitPos + 20, RowOf(name) * Insp().RowHeight() + Insp().RowHeight() / 2);
+        return QPoint(Insp().SplitPos + 20,
+                      RowOf(name) * Insp().RowHeight() + Insp().RowHeight() / 2);
     }
     // The row clicked by its name, the text typed over its value, Enter.
     void TypeInto(const char* name, const QString& typed) {
@@ -186,9 +187,8 @@ TEST_F(InspectorTest, SeveralSelectedShowTheRowsTheyShare) {
     const std::vector<std::string> memoRows = RowNames();
     EXPECT_NE(std::find(memoRows.begin(), memoRows.end(), "Memo"), memoRows.end());
     EXPECT_EQ(Shown("Memo"), Q("(Memo)"));
-    EXPECT_TRUE(std::is_sorted(memoRows.begin(), memoRows.end(), [](auto& a, auto& b) {
-        return rtl::CompareText(a, b) < 0;
-    }));
+    EXPECT_TRUE(std::is_sorted(memoRows.begin(), memoRows.end(),
+                               [](auto& a, auto& b) { return rtl::CompareText(a, b) < 0; }));
 
     form->SelAllBClick();
     ASSERT_EQ(form->SelectedObjects().size(), 2u);

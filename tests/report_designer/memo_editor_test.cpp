@@ -112,8 +112,9 @@ TEST_F(MemoEditorTest, BandsAndPageScriptsGetTheScriptPaneOnly) {
         e.OkBtnClick();
         checked = true;
     });
-    QTest::mouseClick(form->Insp->PaintBox1, Qt::LeftButton, Qt::NoModifier,
-                      QPoint(10, form->Insp->RowIndex("OnBeforePrint") * form->Insp->RowHeight() + 3));
+    QTest::mouseClick(
+        form->Insp->PaintBox1, Qt::LeftButton, Qt::NoModifier,
+        QPoint(10, form->Insp->RowIndex("OnBeforePrint") * form->Insp->RowHeight() + 3));
     QTest::mouseClick(form->Insp->EditBtn, Qt::LeftButton);
     ASSERT_TRUE(checked);
     EXPECT_EQ(Page().PageScript.Text(), "begin\r\n  x := 1\r\nend\r\n");
@@ -159,7 +160,8 @@ protected:
                     const QTextCursor c = e1->M2->textCursor();
                     const QString before = c.block().text().left(c.positionInBlock());
                     return std::make_pair(c.blockNumber() + 1,
-                                          static_cast<int>(text::QStringToCp936(before).size()) + 1);
+                                          static_cast<int>(text::QStringToCp936(before).size()) +
+                                              1);
                 };
                 pane.error = [e1] { return e1->ErrorPanel->text(); };
             }

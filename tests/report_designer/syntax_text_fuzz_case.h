@@ -48,24 +48,61 @@ inline void EditScriptInput(const std::string& input) {
         const auto op = static_cast<unsigned char>(input[i]);
         const auto arg = static_cast<unsigned char>(input[i + 1]);
         switch (op % 18) {
-        case 0: t.InsertText(std::string(1, static_cast<char>(arg))); break;
-        case 1: t.InsertText(std::string(input, i, arg % 8)); break;
-        case 2: t.Enter(); break;
-        case 3: t.Backspace(); break;
-        case 4: t.Delete(); break;
-        case 5: t.SmartTab(); break;
-        case 6: t.IndentSelection(arg & 1); break;
-        case 7: t.DeleteLine(); break;
-        case 8: t.Undo(); break;
-        case 9: t.MoveCaret(arg % 40, arg / 8, false, arg & 1); break;
-        case 10: t.MoveCaret(t.X() + arg % 5 - 2, t.Y() + arg % 3 - 1, true, arg & 1); break;
-        case 11: t.WordLeft(arg & 1); break;
-        case 12: t.WordRight(arg & 1); break;
-        case 13: t.Search(std::string(input, i + 1, arg % 4)); break;
-        case 14: t.SelectAll(); break;
-        case 15: t.End(arg & 1); break;
-        case 16: t.ToggleBookmark(arg % 10); t.GotoBookmark(arg % 10); break;
-        default: t.SelectWord(); break;
+        case 0:
+            t.InsertText(std::string(1, static_cast<char>(arg)));
+            break;
+        case 1:
+            t.InsertText(std::string(input, i, arg % 8));
+            break;
+        case 2:
+            t.Enter();
+            break;
+        case 3:
+            t.Backspace();
+            break;
+        case 4:
+            t.Delete();
+            break;
+        case 5:
+            t.SmartTab();
+            break;
+        case 6:
+            t.IndentSelection(arg & 1);
+            break;
+        case 7:
+            t.DeleteLine();
+            break;
+        case 8:
+            t.Undo();
+            break;
+        case 9:
+            t.MoveCaret(arg % 40, arg / 8, false, arg & 1);
+            break;
+        case 10:
+            t.MoveCaret(t.X() + arg % 5 - 2, t.Y() + arg % 3 - 1, true, arg & 1);
+            break;
+        case 11:
+            t.WordLeft(arg & 1);
+            break;
+        case 12:
+            t.WordRight(arg & 1);
+            break;
+        case 13:
+            t.Search(std::string(input, i + 1, arg % 4));
+            break;
+        case 14:
+            t.SelectAll();
+            break;
+        case 15:
+            t.End(arg & 1);
+            break;
+        case 16:
+            t.ToggleBookmark(arg % 10);
+            t.GotoBookmark(arg % 10);
+            break;
+        default:
+            t.SelectWord();
+            break;
         }
         CheckSyntaxText(t, type);
     }

@@ -14,6 +14,7 @@
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
 #include "report/designer/designer_component.h"
+#include "report/designer/inspector_form.h"
 #include "report/designer/xml_export.h"
 #include "report/model/template_gallery.h"
 
@@ -309,6 +310,12 @@ void TfrDesignerForm::FileBtn4Click() {
     PageView->ForgetObjects();
     ShowPageForm(false);
     CurrentPage = nullptr;
+    // The build makes the objects the rows point at anew: no rows meanwhile.
+    if (Insp) {
+        Insp->PropertiesHidden = true;
+        Insp->ClearProperties();
+        Insp->ItemsChanged();
+    }
     {
         DrawingSuspended suspended(*PageView);
         struct Restore {
@@ -335,6 +342,7 @@ void TfrDesignerForm::FileBtn4Click() {
     UndoBuffer.RemapIds(renumbered);
     RedoBuffer.RemapIds(renumbered);
     if (Report.Pages->Count() == 0) Report.Pages->Add();
+    if (Insp) Insp->PropertiesHidden = false;
     SetCurrentPage(std::min(CurPage, Report.Pages->Count() - 1));
     InstallEditorHooks();
     if (const TfrDesigner* component = DesignerComponent(); component && component->OnShow)

@@ -341,7 +341,7 @@ private:
     int dragTab_ = -1;            // the tab pressed, while it may be dragged
     bool tabDragged_ = false;
     bool loadedWithMissingClasses_ = false;
-    int lastButtonGroup_ = 0; // the latching groups of the toolbar buttons
+    int lastButtonGroup_ = 0;    // the latching groups of the toolbar buttons
     bool holdInspector_ = false; // a page switch of a page property: rows stay
 };
 

@@ -149,10 +149,9 @@ void TfrDesignerForm::FillInspector() {
                         pixels = value.AsDouble();
                     } catch (const std::exception&) {
                     }
-                    text = rtl::FloatToStrF(PixelsToUnits(pixels),
-                                            inUnits ? rtl::TFloatFormat::ffFixed
-                                                    : rtl::TFloatFormat::ffGeneral,
-                                            4, 2);
+                    text = rtl::FloatToStrF(
+                        PixelsToUnits(pixels),
+                        inUnits ? rtl::TFloatFormat::ffFixed : rtl::TFloatFormat::ffGeneral, 4, 2);
                     text = frInspNormalise(text, row);
                 } else {
                     text = frInspValueText(value, row);
@@ -189,9 +188,8 @@ void TfrDesignerForm::InspectorPropertyChanged(int row) {
     rtl::TVariant value;
     try {
         value = Insp->RowValue(row);
-        const TfrObject* probe = SelectedObjects().empty()
-                                     ? static_cast<TfrObject*>(CurrentPage)
-                                     : SelectedObjects().back();
+        const TfrObject* probe = SelectedObjects().empty() ? static_cast<TfrObject*>(CurrentPage)
+                                                           : SelectedObjects().back();
         const TfrPropertyEntry* entry = ListedEntry(*probe, name);
         if (entry && (entry->Type & frdtSize) && PageType == ptReport &&
             (type & (frdtFloat | frdtInteger)))
@@ -283,8 +281,8 @@ void TfrDesignerForm::ApplyObjectProperty(const std::string& name, const rtl::TV
             const TfrView* other = Report.FindObject(newName);
             if (other && other != v) continue;
             const auto& controlExists = DesignerEditorHooks().DialogControlExists;
-            if (dynamic_cast<TfrControl*>(v) && controlExists &&
-                !rtl::SameText(newName, v->Name) && controlExists(newName))
+            if (dynamic_cast<TfrControl*>(v) && controlExists && !rtl::SameText(newName, v->Name) &&
+                controlExists(newName))
                 continue;
             if (v->Restrictions & frrfDontModify) continue;
             for (TfrBandView* band : linking(v->Name)) band->ChildBand = newName;
@@ -308,7 +306,8 @@ void TfrDesignerForm::CreateInspector() {
     Insp->OnListObjects = [this](std::vector<std::string>& names) {
         if (!CurrentPage) return;
         for (const auto& v : CurrentPage->Objects) names.push_back(v->Name);
-        for (int i = 1; i <= Report.Pages->Count(); ++i) names.push_back("Page" + std::to_string(i));
+        for (int i = 1; i <= Report.Pages->Count(); ++i)
+            names.push_back("Page" + std::to_string(i));
     };
     const settings::TRegIniFile store;
     ui::RestoreFormPosition(store, *Insp, Insp->objectName());
@@ -319,7 +318,8 @@ void TfrDesignerForm::SaveInspectorSettings(settings::TRegIniFile& store) {
     if (!Insp) return;
     if (isVisible()) Settings.InspectorVisible = Insp->isVisible();
     Settings.InspectorSplitPos = Insp->SplitPos;
-    if (Insp->isVisible() && !Insp->RolledUp()) ui::SaveFormPosition(store, *Insp, Insp->objectName());
+    if (Insp->isVisible() && !Insp->RolledUp())
+        ui::SaveFormPosition(store, *Insp, Insp->objectName());
 }
 
 int TfrDesignerForm::OpenMemoEditor(TfrView& view) {

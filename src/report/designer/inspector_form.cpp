@@ -412,7 +412,8 @@ void TfrInspForm::ComboBtnClick() {
     }
     const int visible = std::min<int>(8, static_cast<int>(items.size()));
     const int width = widest + 8 + (items.size() > 8 ? 16 : 0);
-    const QPoint below = PaintBox1->mapToGlobal(QPoint(SplitPos + 1, Edit1->geometry().bottom() + 2));
+    const QPoint below =
+        PaintBox1->mapToGlobal(QPoint(SplitPos + 1, Edit1->geometry().bottom() + 2));
     const int rowsRight = PaintBox1->mapToGlobal(QPoint(PaintBox1->width(), 0)).x();
     int x = below.x() + width <= rowsRight ? below.x() : rowsRight - width;
     if (const QScreen* screen = this->screen()) x = std::max(x, screen->geometry().left());

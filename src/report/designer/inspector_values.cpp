@@ -98,7 +98,8 @@ rtl::TVariant frInspValue(const TProp& row) {
     if (type & frdtFloat) return rtl::TVariant(frStrToFloat(t));
     if (type & frdtBoolean) {
         const std::string upper = rtl::UpperCase(rtl::Trim(t));
-        return rtl::TVariant(upper == "TRUE" || (!upper.empty() && upper != "FALSE" && upper != "0"));
+        return rtl::TVariant(upper == "TRUE" ||
+                             (!upper.empty() && upper != "FALSE" && upper != "0"));
     }
     if (type & frdtColor) {
         int32_t color = 0;

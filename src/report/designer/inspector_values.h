@@ -21,8 +21,8 @@ struct TProp {
     std::vector<std::string> Choices;
     std::vector<rtl::TVariant> Values;
 
-    bool IsEditorRow() const;   // an editor, and no text to type
-    bool HasDropDown() const;   // Boolean, colour or choices
+    bool IsEditorRow() const; // an editor, and no text to type
+    bool HasDropDown() const; // Boolean, colour or choices
 };
 
 // The colour name of a value, else "$" and its hexadecimal digits.

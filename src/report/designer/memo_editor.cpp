@@ -138,8 +138,7 @@ TfrEditorFormBase::TfrEditorFormBase(QWidget* parent, const QString& name) : QDi
     });
     connect(ScriptBtn, &QToolButton::toggled, this, [this] { LayoutPanes(); });
     connect(InsExprBtn, &QToolButton::clicked, this, [this] {
-        if (const auto& choose = DesignerEditorHooks().ChooseExpression)
-            InsertIntoActive(choose());
+        if (const auto& choose = DesignerEditorHooks().ChooseExpression) InsertIntoActive(choose());
     });
     connect(InsDBBtn, &QToolButton::clicked, this, [this] {
         if (TfrReportDesigner* designer = ActiveDesigner())
@@ -184,9 +183,9 @@ void TfrEditorFormBase::Load(TfrView& view) {
     SetScriptLines(script);
     ClearScriptErrors();
 
-    QFont text(store.ReadString(kDesignerSection, QStringLiteral("TextFontName"),
-                                QStringLiteral("Arial")),
-               store.ReadInteger(kDesignerSection, QStringLiteral("TextFontSize"), 10));
+    QFont text(
+        store.ReadString(kDesignerSection, QStringLiteral("TextFontName"), QStringLiteral("Arial")),
+        store.ReadInteger(kDesignerSection, QStringLiteral("TextFontSize"), 10));
     if (auto* memo = dynamic_cast<TfrMemoView*>(&view);
         memo && store.ReadBool(kDesignerSection, QStringLiteral("UseDefaultFont"), true))
         text = QFont(text::Cp936ToQString(memo->Font.Name), 10);

@@ -229,7 +229,7 @@ void TfrSyntaxMemo::paintEvent(QPaintEvent*) {
             const int px = (column - 1 - leftColumn_) * charWidth_ + gutter;
             if (px + static_cast<int>(len) * charWidth_ >= gutter && px < w) {
                 const char a = pos < attr.size() ? attr[pos] : saText;
-                const TfrSyntaxAttr& at = a == saKeyword  ? KeywordAttr
+                const TfrSyntaxAttr& at = a == saKeyword   ? KeywordAttr
                                           : a == saString  ? StringAttr
                                           : a == saComment ? CommentAttr
                                                            : TextAttr;
@@ -287,8 +287,7 @@ void TfrSyntaxMemo::paintEvent(QPaintEvent*) {
             tahoma.setBold(true);
             p.setFont(tahoma);
             p.setPen(Qt::white);
-            p.drawText(bar.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                       Q(Text.Message));
+            p.drawText(bar.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, Q(Text.Message));
         }
     }
 }

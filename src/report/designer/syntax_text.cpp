@@ -333,7 +333,8 @@ void TfrSyntaxText::InsertText(std::string_view t) {
     const std::string& last = lines_[b.Y - 1];
     const std::string tail = last.substr(std::min<std::size_t>(b.X - 1, last.size()));
     std::vector<std::string> parts = SplitText(t);
-    const int caretX = static_cast<int>((parts.size() == 1 ? head.size() : 0) + parts.back().size()) + 1;
+    const int caretX =
+        static_cast<int>((parts.size() == 1 ? head.size() : 0) + parts.back().size()) + 1;
     parts.front().insert(0, head);
     parts.back() += tail;
     const int removed = b.Y - a.Y + 1;
