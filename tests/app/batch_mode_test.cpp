@@ -705,12 +705,13 @@ TEST_F(BatchModeTest, VerifyRefusesLabelsWhoseBarcodeDoesNotReadBack) {
     EXPECT_GE(testcups::JobCount(testcups::kLabelQueue), before + 1);
 }
 
-// A long job keeps its memory: the sheets leave as they are built, so
-// 200,000 labels (7,408 sheets) fit in a bound far below what keeping their
-// pages would take, and the last label is there.
+// A long job keeps its memory: the sheets leave as they are built and the
+// written file is never held in memory, so 200,000 labels (7,408 sheets, a
+// PDF of some 90 MB) fit in a bound below what keeping either would take,
+// and the last label is there.
 TEST_F(BatchModeTest, TwoHundredThousandLabelsStayWithinAMemoryBound) {
     constexpr int kRecords = 200000;
-    constexpr long kBoundKb = 200 * 1024;
+    constexpr long kBoundKb = 140 * 1024;
     const QString db = dir.filePath(QStringLiteral("many.db"));
     // Twelve digits from the record number, then their EAN-13 check digit.
     QString check = QStringLiteral("(10 - (");

@@ -4,8 +4,12 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -127,6 +131,42 @@ namespace {
 
 constexpr std::string_view kDelimiters(" \t\r\n/[]<>(){}%\0", 15);
 
+// The mapped file is read a window at a time and each window is given back
+// once passed: a PDF of a million labels is hundreds of megabytes, and
+// keeping all that was read mapped in would make this pass the largest part
+// of a run's memory.
+constexpr std::size_t kWindow = std::size_t(8) << 20;
+
+void Release(std::string_view pdf, std::size_t begin, std::size_t end) {
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<std::uintptr_t>(pdf.data());
+    const std::uintptr_t from = (base + begin + page - 1) / page * page;
+    const std::uintptr_t to = (base + std::min(end, pdf.size())) / page * page;
+    // The pages stay in the file: read again, they come back as they were.
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+// Calls `found(at)` for each place of `pattern` in pdf[from, to), in order;
+// it answers where to look on from (`to` or beyond stops the search).
+template <class Found>
+void ForEachPlace(std::string_view pdf, std::string_view pattern, std::size_t from, std::size_t to,
+                  Found found) {
+    to = std::min(to, pdf.size());
+    std::size_t next = from;
+    for (std::size_t window = from; window < to && next < to; window += kWindow) {
+        const std::size_t end = std::min(to, window + kWindow);
+        // A place may start in this window and end in the next one.
+        const std::string_view part = pdf.substr(0, std::min(to, end + pattern.size() - 1));
+        std::size_t at = part.find(pattern, std::max(next, window));
+        while (at != std::string_view::npos && at < end) {
+            next = found(at);
+            if (next >= to) break;
+            at = part.find(pattern, next);
+        }
+        Release(pdf, window, end);
+    }
+}
+
 // What the pass changes in one file: tags put in front of BaseFont names,
 // and ToUnicode maps rewritten in place (same length).
 struct FontNameEdits {
@@ -155,19 +195,19 @@ std::map<std::string_view, std::string_view> SubsetTags(std::string_view pdf) {
     std::map<std::string_view, std::string_view> tagged;
     std::set<std::string_view> ambiguous;
     static constexpr std::string_view kFontName = "/FontName /";
-    for (std::size_t at = pdf.find(kFontName); at != std::string_view::npos;
-         at = pdf.find(kFontName, at + 1)) {
+    ForEachPlace(pdf, kFontName, 0, pdf.size(), [&](std::size_t at) {
         const std::size_t tagAt = at + kFontName.size();
-        if (tagAt + 8 > pdf.size() || pdf[tagAt + 6] != '+') continue;
+        if (tagAt + 8 > pdf.size() || pdf[tagAt + 6] != '+') return at + 1;
         bool tag = true;
         for (std::size_t k = tagAt; k < tagAt + 6; ++k) tag = tag && pdf[k] >= 'A' && pdf[k] <= 'Z';
         const std::size_t end = NameEnd(pdf, tagAt + 7);
-        if (!tag || end == tagAt + 7) continue;
+        if (!tag || end == tagAt + 7) return at + 1;
         const std::string_view full = pdf.substr(tagAt, end - tagAt);
         const std::string_view name = full.substr(7);
         auto [it, inserted] = tagged.emplace(name, full);
         if (!inserted && it->second != full) ambiguous.insert(name);
-    }
+        return at + 1;
+    });
     for (const std::string_view name : ambiguous) tagged.erase(name);
     return tagged;
 }
@@ -200,22 +240,21 @@ std::optional<FontNameEdits> FindEdits(std::string_view pdf) {
     std::tie(edits.xref, edits.startxref) = *xref;
 
     static constexpr std::string_view kBaseFont = "/BaseFont /";
-    for (std::size_t at = pdf.find(kBaseFont); at != std::string_view::npos && at < edits.xref;
-         at = pdf.find(kBaseFont, at + 1)) {
+    ForEachPlace(pdf, kBaseFont, 0, edits.xref, [&](std::size_t at) {
         const std::size_t nameAt = at + kBaseFont.size();
         const auto found = edits.tagged.find(pdf.substr(nameAt, NameEnd(pdf, nameAt) - nameAt));
         if (found != edits.tagged.end()) edits.inserts.emplace_back(nameAt, 7); // "QABCDE+"
-    }
+        return at + 1;
+    });
     static constexpr std::string_view kBeginCmap = "begincmap";
-    for (std::size_t at = pdf.find(kBeginCmap); at != std::string_view::npos && at < edits.xref;
-         at = pdf.find(kBeginCmap, at + 1)) {
+    ForEachPlace(pdf, kBeginCmap, 0, edits.xref, [&](std::size_t at) {
         const std::size_t end = pdf.find("endcmap", at);
-        if (end == std::string_view::npos || end > edits.xref) break;
+        if (end == std::string_view::npos || end > edits.xref) return std::string_view::npos;
         const std::string_view cmap = pdf.substr(at, end - at);
         std::string text = UnifyRadicals(cmap);
         if (text != cmap) edits.unified.emplace_back(at, std::move(text));
-        at = end;
-    }
+        return end + 1;
+    });
     if (edits.inserts.empty() && edits.unified.empty()) return std::nullopt;
     return edits;
 }
@@ -251,6 +290,15 @@ private:
                                    static_cast<qint64>(bytes.size());
     }
 
+    // The file's own bytes from `begin` to `end`, a window at a time.
+    void PutFile(std::size_t begin, std::size_t end) {
+        for (std::size_t window = begin; window < end; window += kWindow) {
+            const std::size_t stop = std::min(end, window + kWindow);
+            Put(pdf_.substr(window, stop - window));
+            Release(pdf_, window, stop);
+        }
+    }
+
     // The file's bytes from `begin` to `end`, with the unified maps.
     void Copy(std::size_t begin, std::size_t end) {
         const auto& unified = edits_.unified;
@@ -259,12 +307,12 @@ private:
                    unified[nextMap_].first + unified[nextMap_].second.size() <= begin)
                 ++nextMap_;
             if (nextMap_ == unified.size() || unified[nextMap_].first >= end) {
-                Put(pdf_.substr(begin, end - begin));
+                PutFile(begin, end);
                 return;
             }
             const auto& [mapAt, text] = unified[nextMap_];
             if (begin < mapAt) {
-                Put(pdf_.substr(begin, mapAt - begin));
+                PutFile(begin, mapAt);
                 begin = mapAt;
             }
             const std::size_t stop = std::min(end, mapAt + text.size());
