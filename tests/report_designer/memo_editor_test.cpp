@@ -4,6 +4,14 @@
 
 #include "designer_test_support.h"
 
+#include "platform/db/ado_connection.h"
+#include "platform/db/ado_query.h"
+#include "platform/db/db_test_util.h"
+#include "report/engine/component_registry.h"
+#include "report/engine/db_dataset.h"
+#include "report/engine/expression_evaluator.h"
+#include "report/engine/prepared_pages.h"
+
 #include "report/designer/inspector_form.h"
 #include "report/designer/memo_editor.h"
 #include "report/designer/syntax_memo.h"
@@ -219,6 +227,60 @@ TEST_P(BothPanesTest, AReadOnlyScriptThatFailsTheCheckStillLetsTheTextBeSaved) {
     ASSERT_EQ(memo.Memo.Count(), 1);
     EXPECT_EQ(memo.Memo[0], "kept");
     EXPECT_EQ(memo.BeforePrintScript.Text(), "begin\r\n  x := ;\r\nend\r\n");
+}
+
+// The operator's text, typed here into an object of a data band, is what
+// the built labels show: each record of the sample its own name.
+TEST_F(MemoEditorTest, TextTypedHereShowsEachSampleRecordWhenBuilt) {
+    db::TADOConnection connection;
+    connection.SetConnectionString(dbtest::JetConnectionString(dbtest::G(SAMPLE_DB_PATH)));
+    db::TADOQuery query(&connection);
+    query.SetSQL(G("select * from [商品]"));
+    TfrDBDataSet dataSet("frDBDataSet1");
+    dataSet.SetDataSet(&query);
+    report.Dataset = &dataSet;
+    TfrComponentContainer owner("frmPrint", TfrContainerKind::Form);
+    owner.AddComponent("ADOQuery1", &query);
+    owner.AddComponent("frDBDataSet1", &dataSet);
+    owner.AddComponent("frReport1", &report);
+    InstallExpressionEvaluator();
+    TfrBandView& band = AddBand(btMasterData, 40, 30);
+    band.FormatText = "frDBDataSet1";
+    band.Flags = flBandOnFirstPage | flBandOnLastPage;
+    TfrMemoView& memo = AddMemo("Memo1", 20, 45, 300, 20);
+    Open();
+    bool typed = false;
+    WhenEditorOpens<TfrEditorForm>([&](TfrEditorForm& e) {
+        QInputMethodEvent commit;
+        commit.setCommitString(Q("名称: [frDBDataSet1.\"名称\"]"));
+        QApplication::sendEvent(e.M1, &commit);
+        QTest::keyClick(e.M1, Qt::Key_Return, Qt::ControlModifier);
+        typed = true;
+    });
+    DoubleClick(form->PageView, QPoint(memo.Left + 10, memo.Top + 10));
+    ASSERT_TRUE(typed);
+    form.reset();
+
+    std::vector<std::string> expected;
+    query.Open();
+    for (query.First(); !query.Eof(); query.Next())
+        expected.push_back(G("名称: ") + query.FieldByName(G("名称")).AsString());
+    ASSERT_GE(expected.size(), 2u);
+    ASSERT_TRUE(report.BuildPreparedReport());
+    std::vector<std::string> shown;
+    TfrEMFPages& built = *report.PreparedPages;
+    for (int i = 0; i < built.Count(); ++i) {
+        built.MaterializePage(i);
+        for (const auto& v : built.PageAt(i).Page->Objects)
+            if (v->Name == "Memo1" && v->Memo.Count() > 0) {
+                std::string line = v->Memo[0];
+                std::erase(line, frParagraphMarker);
+                shown.push_back(line);
+            }
+        built.PageAt(i).Page.reset();
+    }
+    EXPECT_EQ(shown, expected);
+    SetCurReport(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Panes, BothPanesTest, ::testing::Values(true, false),
