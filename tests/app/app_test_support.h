@@ -184,6 +184,20 @@ inline std::vector<Label> ReadLabels(const QString& pdf,
     return labels;
 }
 
+// The rows of a SQLite select as labels: the first column the code, the
+// second the name.
+inline std::vector<Label> SqliteRecords(const QString& db, const QString& select) {
+    std::vector<Label> out;
+    const QString text = Tool(QStringLiteral("sqlite3"),
+                              {QStringLiteral("-separator"), QStringLiteral("\x1f"),
+                               QStringLiteral("-newline"), QStringLiteral("\x1e"), db, select});
+    for (const QString& row : text.split(QChar(0x1e), Qt::SkipEmptyParts)) {
+        const QStringList f = row.split(QChar(0x1f));
+        out.push_back({f.value(0).trimmed(), f.value(1).simplified()});
+    }
+    return out;
+}
+
 struct ProgramRun {
     int ExitCode = -1;
     QString Err;

@@ -29,18 +29,6 @@ namespace {
 
 const QString kSample = QStringLiteral(SAMPLE_DB_PATH);
 
-std::vector<Label> SqliteRecords(const QString& db, const QString& select) {
-    std::vector<Label> out;
-    const QString text = Tool(QStringLiteral("sqlite3"),
-                              {QStringLiteral("-separator"), QStringLiteral("\x1f"),
-                               QStringLiteral("-newline"), QStringLiteral("\x1e"), db, select});
-    for (const QString& row : text.split(QChar(0x1e), Qt::SkipEmptyParts)) {
-        const QStringList f = row.split(QChar(0x1f));
-        out.push_back({f.value(0).trimmed(), f.value(1).simplified()});
-    }
-    return out;
-}
-
 class BatchModeTest : public ::testing::Test {
 protected:
     QString Pdf(const char* name) { return dir.filePath(QString::fromUtf8(name)); }

@@ -10,11 +10,15 @@
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/text/cp936.h"
+#include "report/barcode/barcode_form.h"
 #include "report/barcode/barcode_view.h"
 #include "report/core/process_state.h"
 #include "report/core/resource_strings.h"
 #include "report/core/string_ids.h"
+#include "report/designer/band_types_form.h"
 #include "report/designer/designer_form.h"
+#include "report/designer/inspector_form.h"
+#include "report/designer/memo_editor.h"
 #include "report/designer/report_designer.h"
 #include "report/engine/db_dataset.h"
 #include "report/engine/prepared_pages.h"
@@ -38,8 +42,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -716,6 +722,220 @@ TEST_F(MainWindowTest, AnInstalledTemplatesEditsLandInTheUsersCopyThatBatchPrint
     const QString after = batchText();
     EXPECT_FALSE(after.contains(firstName)) << after.toStdString();
     EXPECT_TRUE(after.contains(QStringLiteral("6949428595757"))) << after.toStdString();
+}
+
+// The operator designs a label from nothing: a new report, a data band, a
+// text object filled in the memo editor, a Code 128 barcode named B in the
+// inspector, moved and resized on the canvas, saved under a new name. The
+// batch mode prints it on the sample: every record's name, and the barcode of
+// every record that has one, in record order.
+TEST_F(MainWindowTest, ALabelDesignedFromNothingPrintsInBatchMode) {
+    TemplateFileLock lock;
+    OpenSample();
+    QTemporaryDir out;
+    const QString label = out.filePath(QStringLiteral("label.frf"));
+    std::vector<QString> asked;
+    ui::TestHooks().question = [&](const ui::QuestionRecord& q) {
+        asked.push_back(q.text);
+        return q.withCancel ? ui::Answer::Cancel : ui::Answer::No;
+    };
+    int saveDialogs = 0;
+    ui::TestHooks().saveFile = [&](const QString&, int&) {
+        ++saveDialogs;
+        return std::optional<QString>(label);
+    };
+    ModalGuard guard(120000);
+    previews.enabled = false;
+
+    // Mouse events as the canvas gets them from the pointer.
+    TfrDesignerForm* designer = nullptr;
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                           Qt::MouseButtons buttons) {
+        QWidget* canvas = designer->PageView;
+        QMouseEvent e(type, QPointF(at), canvas->mapToGlobal(QPointF(at)), button, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(canvas, &e);
+    };
+    const auto drag = [&](QPoint from, QPoint to) {
+        mouse(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    };
+    // What a modal window opened by the next step is to do, once it shows.
+    const auto whenShown = [&](auto work) {
+        QTimer::singleShot(0, [work] {
+            QWidget* modal = QApplication::activeModalWidget();
+            work(modal);
+        });
+    };
+    const auto box = [](const TfrView& v) { return QRect(v.Left, v.Top, v.Width, v.Height); };
+
+    bool designed = false;
+    QTimer operatorAtWork;
+    operatorAtWork.setInterval(10);
+    QObject::connect(&operatorAtWork, &QTimer::timeout, [&] {
+        designer = qobject_cast<TfrDesignerForm*>(QApplication::activeModalWidget());
+        if (!designer) return;
+        operatorAtWork.stop();
+        designed = true;
+        QApplication::setActiveWindow(designer);
+        const auto done = [&] { QTest::mouseClick(designer->ExitB, Qt::LeftButton); };
+
+        // A new, empty report.
+        QTest::mouseClick(designer->FileBtn1, Qt::LeftButton);
+        TfrPage* page = designer->CurrentPage;
+        if (!page || page->ObjectCount() != 0) {
+            ADD_FAILURE() << "no empty page after New";
+            return done();
+        }
+
+        // The band tool: a master data band, made 112 pixels deep by its bottom edge.
+        QTest::mouseClick(designer->OB3, Qt::LeftButton);
+        whenShown([](QWidget* modal) {
+            auto* types = qobject_cast<TfrBandTypesForm*>(modal);
+            if (!types) return ADD_FAILURE() << "no band type dialog", void();
+            QTest::mouseClick(types->Types[btMasterData], Qt::LeftButton);
+            QTest::mouseClick(types->Button1, Qt::LeftButton);
+        });
+        drag({40, 40}, {40, 40});
+        if (page->ObjectCount() != 1 || page->ObjectAt(0)->FrameTyp != btMasterData) {
+            ADD_FAILURE() << "no master data band";
+            return done();
+        }
+        TfrView& band = *page->ObjectAt(0);
+        drag({band.Left + band.Width / 2, band.Top + band.Height},
+             {band.Left + band.Width / 2, band.Top + 112});
+        EXPECT_EQ(band.Height, 112);
+
+        // The text tool drawn across the band's top: the memo editor opens.
+        QTest::mouseClick(designer->OB2, Qt::LeftButton);
+        whenShown([](QWidget* modal) {
+            auto* editor = qobject_cast<TfrEditorFormBase*>(modal);
+            if (!editor) return ADD_FAILURE() << "no memo editor", void();
+            editor->M1->setFocus();
+            QTest::keyClicks(editor->M1, QStringLiteral("[frDBDataSet1.\"Title\"]"));
+            QTest::mouseClick(editor->OkBtn, Qt::LeftButton);
+        });
+        drag({band.Left + 16, band.Top + 4}, {band.Left + 416, band.Top + 28});
+        if (page->ObjectCount() != 2) {
+            ADD_FAILURE() << "no text object";
+            return done();
+        }
+        const TfrView& memo = *page->ObjectAt(1);
+        EXPECT_EQ(rtl::Trim(memo.Memo.Text()), "[frDBDataSet1.\"Title\"]");
+
+        // The barcode tool: Code 128 in its editor.
+        const auto& addIns = frAddIns();
+        QToolButton* barcodeTool = nullptr;
+        for (std::size_t i = 0; i < addIns.size(); ++i)
+            if (addIns[i].ClassRef.ClassName == "TfrBarCodeView")
+                barcodeTool = designer->AddInButtons[i];
+        if (!barcodeTool) {
+            ADD_FAILURE() << "no barcode tool";
+            return done();
+        }
+        QTest::mouseClick(barcodeTool, Qt::LeftButton);
+        whenShown([](QWidget* modal) {
+            auto* editor = qobject_cast<TfrBarCodeForm*>(modal);
+            if (!editor) return ADD_FAILURE() << "no barcode editor", void();
+            editor->cbType->setCurrentIndex(editor->cbType->findText(QStringLiteral("Code128B")));
+            editor->M1->setFocus();
+            editor->M1->selectAll();
+            QTest::keyClicks(editor->M1, QStringLiteral("[frDBDataSet1.\"NUM\"]"));
+            QTest::mouseClick(editor->bOk, Qt::LeftButton);
+        });
+        drag({band.Left + 16, band.Top + 36}, {band.Left + 216, band.Top + 92});
+        if (page->ObjectCount() != 3) {
+            ADD_FAILURE() << "no barcode object";
+            return done();
+        }
+        auto* code = dynamic_cast<TfrBarCodeView*>(page->ObjectAt(2));
+        if (!code) {
+            ADD_FAILURE() << "the third object is no barcode";
+            return done();
+        }
+        EXPECT_EQ(code->BarType, bcCode128B);
+
+        // Named B in the inspector: its Name row, the text typed in place.
+        TfrInspForm* insp = designer->Insp;
+        const int nameRow = insp ? insp->RowIndex("Name") : -1;
+        if (nameRow < 0) {
+            ADD_FAILURE() << "no Name row in the inspector";
+            return done();
+        }
+        const QPoint rowAt(insp->SplitPos + 8, nameRow * insp->RowHeight() + insp->RowHeight() / 2);
+        QTest::mouseClick(insp->PaintBox1, Qt::LeftButton, Qt::NoModifier, rowAt);
+        insp->Edit1->setFocus();
+        insp->Edit1->selectAll();
+        QTest::keyClicks(insp->Edit1, QStringLiteral("B"));
+        QTest::keyClick(insp->Edit1, Qt::Key_Return);
+        EXPECT_EQ(code->Name, "B");
+
+        // Moved by its middle, then made larger by its bottom-right corner.
+        QApplication::setActiveWindow(designer);
+        const QRect before = box(*code);
+        const QPoint middle = before.topLeft() + QPoint(before.width() / 2, before.height() / 2);
+        drag(middle, middle + QPoint(24, 8));
+        EXPECT_EQ(box(*code), before.translated(24, 8));
+        const QRect moved = box(*code);
+        drag(moved.topLeft() + QPoint(moved.width(), moved.height()),
+             moved.topLeft() + QPoint(moved.width() + 40, moved.height() + 4));
+        EXPECT_EQ(box(*code),
+                  QRect(moved.topLeft(), QSize(moved.width() + 40, moved.height() + 4)));
+
+        // Ctrl+S on a new report asks where to save it.
+        QTest::keyClick(designer->PageView, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(designer->IsModified());
+        done();
+    });
+    operatorAtWork.start();
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    operatorAtWork.stop();
+    ASSERT_TRUE(designed);
+    EXPECT_EQ(guard.Closed(), QStringList());
+    EXPECT_TRUE(asked.empty()) << asked.front().toStdString();
+    EXPECT_EQ(saveDialogs, 1);
+    ASSERT_TRUE(QFile::exists(label));
+
+    // The batch mode prints the saved label on the sample.
+    const QString pdf = out.filePath(QStringLiteral("out.pdf"));
+    const ProgramRun run =
+        RunProgram({QStringLiteral("--db"), QStringLiteral(SAMPLE_DB_PATH),
+                    QStringLiteral("--table"), QStringLiteral("商品"), QStringLiteral("--barcode"),
+                    QStringLiteral("条码"), QStringLiteral("--name"), QStringLiteral("名称"),
+                    QStringLiteral("--template"), label, QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const std::vector<Label> records = SqliteRecords(QStringLiteral(SAMPLE_DB_PATH),
+                                                     QStringLiteral("select 条码, 名称 from 商品"));
+    ASSERT_FALSE(records.empty());
+    // Each page's names, in reading order, and the codes the scanner reads on it.
+    const QStringList pageTexts =
+        Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+            .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    const std::vector<QString> codes = CodesPerPage(pdf, false);
+    ASSERT_EQ(static_cast<std::size_t>(pageTexts.size()), codes.size());
+    std::size_t next = 0;
+    for (std::size_t p = 0; p < codes.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        QString text = pageTexts[static_cast<qsizetype>(p)];
+        text.remove(QLatin1Char(' '));
+        qsizetype at = 0;
+        QStringList expected;
+        for (; next < records.size(); ++next) {
+            QString name = records[next].Name;
+            name.remove(QLatin1Char(' '));
+            const qsizetype found = text.indexOf(name, at);
+            if (found < 0) break;
+            at = found + name.size();
+            if (!records[next].Code.isEmpty())
+                expected << QStringLiteral("CODE-128:") + records[next].Code;
+        }
+        expected.sort();
+        EXPECT_EQ(codes[p], expected.join(QLatin1Char('|')));
+    }
+    EXPECT_EQ(next, records.size()) << "not printed from record " << next + 1;
 }
 
 TEST_F(MainWindowTest, BeforePrintPutsTheRecordsBarcodeIntoTheObjectNamedB) {
