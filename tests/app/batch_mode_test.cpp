@@ -738,3 +738,37 @@ TEST_F(BatchModeTest, TwoHundredThousandLabelsStayWithinAMemoryBound) {
                                QString::number(sheets), Pdf("many.pdf"), QStringLiteral("-")});
     EXPECT_TRUE(last.contains(QStringLiteral("标签 %1").arg(kRecords))) << last.toStdString();
 }
+
+// The streamed file is a sound PDF: qpdf finds nothing wrong, every font is
+// an embedded subset, and with collated copies (the later copies printed
+// from the page store) every label reads back by scanner and by text, copy
+// after copy.
+TEST_F(BatchModeTest, StreamedCopiesAreASoundPdfWithEmbeddedSubsets) {
+    const QString pdf = Pdf("copies.pdf");
+    const ProgramRun run = RunProgram(SampleArgs() << "--pdf" << pdf << "--copies"
+                                                   << "2");
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    ASSERT_TRUE(qpdf.waitForFinished(120000)) << "qpdf missing: run scripts/setup";
+    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAll().toStdString();
+
+    const QStringList fonts = Tool(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'));
+    int listed = 0;
+    static const QRegularExpression subset(QStringLiteral("^[A-Z]{6}\\+\\S+ .* yes yes +yes "));
+    for (const QString& line : fonts.mid(2)) {
+        if (line.trimmed().isEmpty()) continue;
+        ++listed;
+        EXPECT_TRUE(subset.match(line).hasMatch()) << line.toStdString(); // emb, sub, uni
+    }
+    EXPECT_GT(listed, 0);
+
+    std::vector<Label> expected =
+        SqliteRecords(kSample, QStringLiteral("select 条码, 名称 from 商品"));
+    expected.resize((expected.size() + 26) / 27 * 27); // the first copy's last sheet
+    const std::vector<Label> once = expected;
+    expected.insert(expected.end(), once.begin(), once.end());
+    while (!expected.empty() && expected.back() == Label{}) expected.pop_back();
+    EXPECT_EQ(ReadLabels(pdf), expected);
+}
