@@ -162,6 +162,11 @@ TfrInsertDefaults& InsertDefaults() {
     return defaults;
 }
 
+TfrPickerMemory& frPickerMemory() {
+    static TfrPickerMemory memory;
+    return memory;
+}
+
 std::vector<std::string>& ObjectClipboard() {
     static std::vector<std::string> clipboard;
     return clipboard;
@@ -255,6 +260,7 @@ void frResetProcessState() {
     DesignRestrictions() = 0;
     InsertDefaults() = FreshInsertDefaults();
     ObjectClipboard().clear();
+    frPickerMemory() = TfrPickerMemory{};
     frEngine() = TfrEngineState{};
     RestingBuildState() = TfrBuildState{};
     CurrentBuildState() = &RestingBuildState();

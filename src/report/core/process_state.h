@@ -419,6 +419,17 @@ struct TfrInsertDefaults {
 };
 TfrInsertDefaults& InsertDefaults();
 
+// The names the designer's pickers remember between uses (CP936): the
+// category last chosen in the variable picker, the data set last chosen in
+// the field picker and, apart from it, in the DB-fields window. They
+// outlive every window so the next one opens where the last was left.
+struct TfrPickerMemory {
+    std::string VarCategory;
+    std::string FieldsDataSet;
+    std::string InsFieldsDataSet;
+};
+TfrPickerMemory& frPickerMemory();
+
 // Objects cut or copied in the designer, each one's bytes (view type,
 // class name, the object's own record): they outlive the designer window
 // and the report, so they can be pasted into another template.

@@ -135,7 +135,7 @@ void TfrDesignerForm::SetStaticAvailability() {
     SetControlEnabled(QStringLiteral("N14"), static_cast<bool>(dialogs.DesignerOptions));
     SetControlEnabled(QStringLiteral("N34"), static_cast<bool>(dialogs.About));
     SetControlEnabled(QStringLiteral("InsertFieldsBtn"), static_cast<bool>(dialogs.InsertFields));
-    SetControlEnabled(QStringLiteral("miFieldsWindow"), static_cast<bool>(dialogs.InsertFields));
+    SetControlEnabled(QStringLiteral("miFieldsWindow"), main);
     SetControlEnabled(QStringLiteral("miInspector"), true);
     OB3->setVisible(main);
     OB5->setVisible(main);

@@ -116,6 +116,7 @@ void TfrDesignerForm::OpenedReport(const std::string& name) {
     UpdateCaption();
     MarkModified(false);
     SetCurrentPage(0);
+    RefreshFieldsWindow();
 }
 
 void TfrDesignerForm::FileBtn1Click() {
@@ -175,6 +176,7 @@ void TfrDesignerForm::FileBtn2Click() {
                 try {
                     Report.Dictionary->LoadFromFile(fileName);
                     MarkModified(true);
+                    RefreshFieldsWindow();
                 } catch (const EfrError& e) {
                     ReportSaveError(e);
                 }
@@ -356,7 +358,9 @@ void TfrDesignerForm::ExitBClick() {
 void TfrDesignerForm::N42Click() {
     const auto& dialog = DesignerDialogs().DataDictionary;
     if (!dialog || !IsMainDesigner || (DesignRestrictions() & frdrDontEditVariables)) return;
-    if (dialog(Report) == mrOk) MarkModified(true);
+    if (dialog(Report) != mrOk) return;
+    RefreshFieldsWindow();
+    MarkModified(true);
 }
 
 void TfrDesignerForm::N8Click() {

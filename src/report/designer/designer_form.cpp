@@ -14,6 +14,7 @@
 #include "report/designer/designer_component.h"
 #include "report/designer/designer_glyphs.h"
 #include "report/designer/dock.h"
+#include "report/designer/ins_fields_form.h"
 #include "report/designer/inspector_form.h"
 #include "report/designer/page_form.h"
 #include "report/designer/toolbar.h"
@@ -35,6 +36,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -163,6 +165,8 @@ TfrDesignerForm::~TfrDesignerForm() {
     ClearUndoBuffer();
     ClearRedoBuffer();
     if (shownOnce_) {
+        if (IsMainDesigner) Settings.FieldsVisible = FieldsForm && FieldsForm->isVisible();
+        HideFieldsWindow();
         SaveSettings();
         RemoveEditorHooks();
     }
@@ -620,7 +624,6 @@ void TfrDesignerForm::CreateMenus() {
             AddItem(bars, name, what.first, {}, [bar] { bar->SetShown(!bar->IsShown()); });
         item->setCheckable(true);
     }
-    // The DB-fields window shows here once it exists.
     AddItem(bars, "miInspector", frsInspectorItem, {}, [this] {
         if (!Insp) return;
         if (Insp->isVisible())
@@ -628,13 +631,17 @@ void TfrDesignerForm::CreateMenus() {
         else
             ShowInspector();
     })->setCheckable(true);
-    AddItem(bars, "miFieldsWindow", frsFieldsWindowItem, {}, [] {
-        if (const auto& tool = DesignerDialogs().InsertFields) tool();
-    });
+    AddItem(bars, "miFieldsWindow", frsFieldsWindowItem, {}, [this] {
+        if (FieldsForm && FieldsForm->isVisible())
+            HideFieldsWindow();
+        else
+            ShowFieldsWindow();
+    })->setCheckable(true);
     connect(bars, &QMenu::aboutToShow, this, [this, barItems] {
         for (const auto& [name, what] : barItems)
             Item(QString::fromLatin1(name))->setChecked(what.second->IsShown());
         Item(QStringLiteral("miInspector"))->setChecked(Insp && Insp->isVisible());
+        Item(QStringLiteral("miFieldsWindow"))->setChecked(FieldsForm && FieldsForm->isVisible());
     });
     QMenu* extra = toolsMenu->addMenu(Res(frsToolsItem));
     extra->setObjectName(QStringLiteral("ExtraToolsMenu"));
@@ -751,6 +758,12 @@ void TfrDesignerForm::FormShow() {
     InstallEditorHooks();
     SelectionChanged();
     UpdateStatus();
+    if (IsMainDesigner && Settings.FieldsVisible) {
+        // Beside the page as it was left, without taking the focus from it.
+        FieldsForm = new TfrInsFieldsForm(this);
+        FieldsForm->setAttribute(Qt::WA_ShowWithoutActivating);
+        FieldsForm->show();
+    }
     if (const TfrDesigner* component = DesignerComponent(); component && component->OnShow)
         component->OnShow(this);
 }
@@ -889,8 +902,8 @@ bool TfrDesignerForm::FormKeyDown(QKeyEvent& event) {
         return false;
     case Qt::Key_Insert:
         if (typing) return false;
-        if (mods == Qt::NoModifier && PageType == ptReport && DesignerDialogs().InsertFields) {
-            DesignerDialogs().InsertFields();
+        if (mods == Qt::NoModifier && PageType == ptReport && IsMainDesigner) {
+            ShowFieldsWindow();
             return true;
         }
         if (mods == Qt::ControlModifier && selected > 0) return CopyBClick(), true;
@@ -1077,6 +1090,31 @@ void TfrDesignerForm::RemoveEditorHooks() {
     hooks.EditHighlightHook = nullptr;
     hooks.EditFontHook = nullptr;
     hooks.EditMemoHook = nullptr;
+}
+
+void TfrDesignerForm::ShowFieldsWindow() {
+    if (!IsMainDesigner) return;
+    // A window closed by its close box is on its way out: a new one comes.
+    if (FieldsForm && FieldsForm->isVisible()) {
+        FieldsForm->Unroll();
+    } else {
+        FieldsForm = new TfrInsFieldsForm(this);
+        FieldsForm->show();
+    }
+    FieldsForm->raise();
+    FieldsForm->activateWindow();
+    FieldsForm->FieldsLB->setFocus();
+}
+
+void TfrDesignerForm::HideFieldsWindow() {
+    if (!FieldsForm) return;
+    TfrInsFieldsForm* window = FieldsForm;
+    FieldsForm = nullptr;
+    window->close();
+}
+
+void TfrDesignerForm::RefreshFieldsWindow() {
+    if (FieldsForm) FieldsForm->Refresh();
 }
 
 // ---------------------------------------------------------------------------

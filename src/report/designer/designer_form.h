@@ -40,6 +40,7 @@ class QTabBar;
 class QToolButton;
 class TfrDesigner;
 class TfrDesignerStatusBar;
+class TfrInsFieldsForm;
 class TfrPositionBox;
 class TfrPageForm;
 class TfrInspForm;
@@ -221,6 +222,15 @@ public:
     // units on a report page, pixels on a dialog page.
     double PixelsToUnits(double pixels) const;
     double UnitsToPixels(double value) const;
+
+    // --- The DB-fields window (main designer only) ---------------------------
+    // Made, or unrolled, and given the focus.
+    void ShowFieldsWindow();
+    // Closed and freed.
+    void HideFieldsWindow();
+    // Its lists filled again (after New, Open, the dictionary editor).
+    void RefreshFieldsWindow();
+    QPointer<TfrInsFieldsForm> FieldsForm;
 
     // --- Controls -----------------------------------------------------------
     QMenuBar* MainMenu = nullptr;

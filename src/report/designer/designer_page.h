@@ -16,6 +16,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class QMimeData;
@@ -44,6 +45,10 @@ struct TfrSelectionState {
     // The area of the selected objects before a change.
     QRegion RepaintRegion;
 };
+
+// A band's base name: its type's name with the spaces taken out and the
+// letter after each one upper-cased ("Master data" -> "MasterData").
+std::string frBandBaseName(int type);
 
 class TfrDesignerPage : public QWidget {
     Q_OBJECT

@@ -106,23 +106,6 @@ int PressedTool(const TfrDesignerForm& d) {
     return kSelectTool;
 }
 
-// A band's base name: its type's name with the spaces taken out and the
-// letter after each one upper-cased ("Master data" -> "MasterData").
-std::string BandBaseName(int type) {
-    const std::string name = frBandName(type);
-    std::string base;
-    bool upper = false;
-    for (const char c : name) {
-        if (c == ' ') {
-            upper = true;
-            continue;
-        }
-        base += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        upper = false;
-    }
-    return base;
-}
-
 struct Edges {
     int L, T, R, B;
 };
@@ -162,6 +145,22 @@ bool ShownBySubReport(const TfrReport& report, int pageIndex) {
 }
 
 } // namespace
+
+std::string frBandBaseName(int type) {
+    const std::string name = frBandName(type);
+    std::string base;
+    bool upper = false;
+    for (const char c : name) {
+        if (c == ' ') {
+            upper = true;
+            continue;
+        }
+        base += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        upper = false;
+    }
+    return base;
+}
+
 
 // --- Helpers ------------------------------------------------------------------
 
@@ -740,7 +739,7 @@ TfrView* TfrDesignerPage::InsertObject(int tag, QRect rect, bool fromDrop) {
         if (form.exec() != QDialog::Accepted || form.ChosenBandType < 0) return nullptr;
         view = CreateObject(gtBand, {});
         view->FrameTyp = static_cast<uint16_t>(form.ChosenBandType);
-        view->BaseName = BandBaseName(form.ChosenBandType);
+        view->BaseName = frBandBaseName(form.ChosenBandType);
     } else if (tag >= gtAddIn) {
         const auto& addIns = frAddIns();
         const std::size_t index = static_cast<std::size_t>(tag - gtAddIn);
