@@ -74,10 +74,14 @@ TEST(VariableListEditor, LinesBecomeCategoriesAndVariables) {
         const char* lines;
         std::vector<std::string> names;
     } cases[] = {
-        {"two leading blanks make a category", "Cat\n v1\n  Sub\n v2", {" Cat", "v1", " Sub", "v2"}},
+        {"two leading blanks make a category",
+         "Cat\n v1\n  Sub\n v2",
+         {" Cat", "v1", " Sub", "v2"}},
         {"a line of blanks is dropped", "Cat\n   \n\n v1", {" Cat", "v1"}},
         {"trailing blanks are part of the name", "Cat \n v1  ", {" Cat ", "v1  "}},
-        {"a name given twice keeps its first place", "Cat\n v1\n V1\nOther\n v1", {" Cat", "v1", " Other"}},
+        {"a name given twice keeps its first place",
+         "Cat\n v1\n V1\nOther\n v1",
+         {" Cat", "v1", " Other"}},
         {"leading variables get a category of their own",
          " v1\nCategory1\n v2",
          {" Category2", "v1", " Category1", "v2"}},
@@ -136,16 +140,26 @@ TEST_F(DictFormTest, RenamingInPlaceRefusesOnlyAnotherEntrysNameAndNamesThatChan
         QString typed;
         std::vector<std::string> after;
     } cases[] = {
-        {"another variable's name in other case", "Alpha", QStringLiteral("BETA"),
+        {"another variable's name in other case",
+         "Alpha",
+         QStringLiteral("BETA"),
          {" Cat=", "Alpha=1", "Beta=2", " Other="}},
-        {"its own name in other case", "Alpha", QStringLiteral("ALPHA"),
+        {"its own name in other case",
+         "Alpha",
+         QStringLiteral("ALPHA"),
          {" Cat=", "ALPHA=1", "Beta=2", " Other="}},
-        {"a category named as a variable", "Cat", QStringLiteral("Beta"),
+        {"a category named as a variable",
+         "Cat",
+         QStringLiteral("Beta"),
          {" Beta=", "Alpha=1", "Beta=2", " Other="}},
-        {"another category's name", "Cat", QStringLiteral("OTHER"),
+        {"another category's name",
+         "Cat",
+         QStringLiteral("OTHER"),
          {" Cat=", "Alpha=1", "Beta=2", " Other="}},
         {"an empty name", "Alpha", QString(), {" Cat=", "Alpha=1", "Beta=2", " Other="}},
-        {"a variable with a leading blank", "Alpha", QStringLiteral(" X"),
+        {"a variable with a leading blank",
+         "Alpha",
+         QStringLiteral(" X"),
          {" Cat=", "Alpha=1", "Beta=2", " Other="}},
         {"a new name", "Beta", QStringLiteral("Gamma"), {" Cat=", "Alpha=1", "Gamma=2", " Other="}},
     };
@@ -171,9 +185,8 @@ TEST_F(DictFormTest, NewCategoriesAndVariablesTakeTheFirstFreeNumberInTheirPlace
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::mouseClick(e.NewCategoryBtn, Qt::LeftButton);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(Entries(*e.Variables),
-              (std::vector<std::string>{" Cat=", "Variable1=", "Variable2=", " Category1=",
-                                        " Category2="}));
+    EXPECT_EQ(Entries(*e.Variables), (std::vector<std::string>{" Cat=", "Variable1=", "Variable2=",
+                                                               " Category1=", " Category2="}));
     // Deleting a category takes its variables; the last one leaves the empty state.
     SelectNode(*e.VarTree, "Cat");
     QTest::mouseClick(e.DelBtn, Qt::LeftButton);
@@ -204,9 +217,12 @@ TEST_F(DictFormTest, AVariablesValueShowsAsAFieldASystemVariableOrAnExpression) 
         const char* row;
         const char* expression;
     } cases[] = {
-        {"Name", "商品表", "名称", ""},      {"Page", "系统变量", "页#", ""},
-        {"Total", "系统变量", "总页数", ""}, {"Calc", "", "[无]", "[A] * 1.5"},
-        {"Elsewhere", "", "[无]", "Other.\"Title\""}, {"Empty", "", "[无]", ""},
+        {"Name", "商品表", "名称", ""},
+        {"Page", "系统变量", "页#", ""},
+        {"Total", "系统变量", "总页数", ""},
+        {"Calc", "", "[无]", "[A] * 1.5"},
+        {"Elsewhere", "", "[无]", "Other.\"Title\""},
+        {"Empty", "", "[无]", ""},
     };
     for (const Case& c : cases) {
         SelectNode(*e.VarTree, c.node);
@@ -231,7 +247,8 @@ TEST_F(DictFormTest, PickingUncheckingAndTypingStoreTheValueAndEnterOnOkKeepsThe
     SelectNode(*e.VarTree, "Name");
     e.ValCombo->setCurrentIndex(e.ValCombo->findText(QStringLiteral("ADOQuery1")));
     emit e.ValCombo->activated(e.ValCombo->currentIndex());
-    QListWidgetItem* title = e.ValList->findItems(QStringLiteral("Title"), Qt::MatchExactly).front();
+    QListWidgetItem* title =
+        e.ValList->findItems(QStringLiteral("Title"), Qt::MatchExactly).front();
     QTest::mouseClick(e.ValList->viewport(), Qt::LeftButton, Qt::NoModifier,
                       e.ValList->visualItemRect(title).center());
     EXPECT_EQ(e.Variables->GetVariable("Name").AsString(), "ADOQuery1.\"Title\"");
@@ -281,7 +298,8 @@ TEST_F(DictFormTest, FieldAliasesAClearedAliasKeepsTheFieldAndOnlyTheBoxExcludes
     Dict().GetFieldList("ADOQuery1", fields);
     ASSERT_EQ(fields.Count(), 1);
     EXPECT_EQ(fields[0], "Title");
-    EXPECT_EQ(Entries(Dict().FieldAliases), (std::vector<std::string>{"ADOQuery1=", "ADOQuery1.NUM="}));
+    EXPECT_EQ(Entries(Dict().FieldAliases),
+              (std::vector<std::string>{"ADOQuery1=", "ADOQuery1.NUM="}));
 }
 
 TEST_F(DictFormTest, MovingDataSetsAddsAndDropsTheirEntriesEvenWhenTheirFieldsCannotBeRead) {
@@ -301,7 +319,8 @@ TEST_F(DictFormTest, MovingDataSetsAddsAndDropsTheirEntriesEvenWhenTheirFieldsCa
               (std::vector<std::string>{G("ADOQuery1=商品表"), "ADOQuery1.NUM=", "ADOQuery22="}));
     // "<<" drops every alias and exclusion, ">" lists a data set again.
     QTest::mouseClick(e.frSpeedButton4, Qt::LeftButton);
-    EXPECT_EQ(Rows(*e.AllTablesLB), (QStringList{QStringLiteral("ADOQuery1"), QStringLiteral("ADOQuery2")}));
+    EXPECT_EQ(Rows(*e.AllTablesLB),
+              (QStringList{QStringLiteral("ADOQuery1"), QStringLiteral("ADOQuery2")}));
     EXPECT_TRUE(e.FieldAliases->Empty());
     e.AllTablesLB->setCurrentRow(0);
     QTest::mouseClick(e.frSpeedButton1, Qt::LeftButton);
@@ -321,6 +340,9 @@ TEST_F(DictFormTest, BandDataSourcesTakeAnAliasAndCancelChangesNothing) {
     QTest::mouseClick(e.frSpeedButton5, Qt::LeftButton);
     SelectNode(*e.BandDSTree, "frDBDataSet1");
     QTest::keyClick(e.BandDSTree, Qt::Key_Return);
+    // The box offers the name itself until an alias is typed over it.
+    EXPECT_EQ(e.Edit2->text(), QStringLiteral("frDBDataSet1"));
+    e.Edit2->selectAll();
     QTest::keyClicks(e.Edit2, QStringLiteral("Goods"));
     QTest::keyClick(e.Edit2, Qt::Key_Return);
     EXPECT_EQ(FindNode(*e.BandDSTree, QStringLiteral("frDBDataSet1 {Goods}")) != nullptr, true);
@@ -332,6 +354,7 @@ TEST_F(DictFormTest, BandDataSourcesTakeAnAliasAndCancelChangesNothing) {
     QTest::mouseClick(editor->frSpeedButton5, Qt::LeftButton);
     SelectNode(*editor->BandDSTree, "frDBDataSet1");
     editor->Edit2->setFocus();
+    editor->Edit2->selectAll();
     QTest::keyClicks(editor->Edit2, QStringLiteral("Goods"));
     QTest::mouseClick(editor->Button1, Qt::LeftButton);
     EXPECT_EQ(Entries(Dict().BandDatasources), std::vector<std::string>{"frDBDataSet1=Goods"});

@@ -15,6 +15,7 @@
 #include "report/engine/expression_evaluator.h"
 #include "report/model/data_dictionary.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         DesignerTest::SetUp();
         conn.SetConnectionString(dbtest::JetConnectionString(SAMPLE_DB_PATH));
-        query.SetSQL(G("select 条码 as NUM, 名称 as Title from 商品 order by 编号"));
+        query.SetSQL(G("select [条码] as [NUM],[名称] as [Title] from [商品]"));
         broken.SetSQL("select * from [NoSuchTable]");
         dataSet.SetDataSet(&query);
         report.Dataset = &dataSet;
@@ -47,7 +48,14 @@ protected:
     template <class T> static void WhenModal(std::function<void(T&)> answer, int tries = 300) {
         QTimer::singleShot(10, [answer, tries] {
             auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (modal && modal->isVisible()) return answer(*modal);
+            if (modal && modal->isVisible()) {
+                QPointer<T> window(modal);
+                answer(*modal);
+                // An answer cut short by a failed assertion must not leave
+                // the window waiting for ever.
+                if (window && window->isVisible()) window->reject();
+                return;
+            }
             if (tries > 0)
                 WhenModal<T>(answer, tries - 1);
             else

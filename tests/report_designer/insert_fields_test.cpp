@@ -124,8 +124,11 @@ TEST_F(InsertFieldsTest, TheToolsDialogInsertsHeadersDataAndBandsThatBuildEachRe
     pages.MaterializePage(0);
     std::vector<std::string> texts;
     for (const auto& v : pages.PageAt(0).Page->Objects)
-        if (auto* m = dynamic_cast<TfrMemoView*>(v.get())) texts.push_back(rtl::Trim(m->Memo.Text()));
-    auto has = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+        if (auto* m = dynamic_cast<TfrMemoView*>(v.get()))
+            texts.push_back(rtl::Trim(m->Memo.Text()));
+    auto has = [&](const std::string& t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    };
     EXPECT_TRUE(has("NUM"));
     EXPECT_TRUE(has("Title"));
     EXPECT_TRUE(has("6949428595757"));

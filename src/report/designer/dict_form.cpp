@@ -297,7 +297,6 @@ TfrDictForm::TfrDictForm(TfrReport& report, QWidget* parent)
     connect(frSpeedButton7, &QToolButton::clicked, this, [this] { AddBandSources(true); });
     connect(frSpeedButton8, &QToolButton::clicked, this, [this] { RemoveAllBandSources(); });
 
-
     // Names are dragged between each tab's list and tree: the tree takes
     // drops from the list only, the list from the tree only.
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(AllTablesLB),
@@ -748,10 +747,10 @@ void TfrDictForm::ExpandDataSetNode(QTreeWidgetItem* node) {
     for (int i = 0; i < fields.Count(); ++i) {
         const int at = FieldEntryIndex(*FieldAliases, base + "." + fields[i]);
         const std::string alias = at >= 0 ? FieldAliases->Value(at).AsString() : std::string();
-        ShowAliasNode(NewNode(node, Q(fields[i]),
-                              at >= 0 && alias.empty() ? TfrDictNode::ExcludedField
-                                                       : TfrDictNode::Field),
-                      alias);
+        ShowAliasNode(
+            NewNode(node, Q(fields[i]),
+                    at >= 0 && alias.empty() ? TfrDictNode::ExcludedField : TfrDictNode::Field),
+            alias);
     }
 }
 

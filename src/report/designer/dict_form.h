@@ -103,17 +103,17 @@ public:
     void FieldAliasesTreeClick();
     void Edit1Exit();
     void CB1Click();
-    void AddDataSets(bool all);     // ">" and ">>"
-    void RemoveDataSet();           // "<"
-    void RemoveAllDataSets();       // "<<"
+    void AddDataSets(bool all); // ">" and ">>"
+    void RemoveDataSet();       // "<"
+    void RemoveAllDataSets();   // "<<"
 
     // Band data-source tab.
     void BuildBandSources();
     void BandDSTreeClick();
     void Edit2Exit();
-    void AddBandSources(bool all);  // ">" and ">>"
-    void RemoveBandSource();        // "<"
-    void RemoveAllBandSources();    // "<<"
+    void AddBandSources(bool all); // ">" and ">>"
+    void RemoveBandSource();       // "<"
+    void RemoveAllBandSources();   // "<<"
 
     // OK: what is still being typed is kept, then the lists are replaced.
     void Button1Click();
@@ -125,8 +125,8 @@ protected:
 
 private:
     TfrDataDictionary& Dictionary() const;
-    QTreeWidgetItem* AddVarNode(QTreeWidgetItem* parent, TfrDictNode kind,
-                                const std::string& text, int at = -1);
+    QTreeWidgetItem* AddVarNode(QTreeWidgetItem* parent, TfrDictNode kind, const std::string& text,
+                                int at = -1);
     void EnterEmptyState();
     void LeaveEmptyState();
     bool InEmptyState() const;

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr std::array<const char*, 13> kOperators = {"+",  "-",  "*",  "/",   "=",  "<>", ">",
-                                                    "<",  ">=", "<=", "And", "Or", "Not"};
+constexpr std::array<const char*, 13> kOperators = {"+", "-",  "*",  "/",   "=",  "<>", ">",
+                                                    "<", ">=", "<=", "And", "Or", "Not"};
 
 // Words the expression parser reads as operators, not names.
 constexpr std::array<std::string_view, 8> kWordOperators = {"INT", "FRAC", "ROUND", "OR",
@@ -40,10 +40,11 @@ TfrExprForm::TfrExprForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfrExprForm"));
     setWindowTitle(frResText(frsExprCaption));
     setFixedSize(420, 290);
-    GroupBox1 = ui::Place(new QGroupBox(frResText(frsExprGroup), this), "GroupBox1", 8, 4, 404, 130);
+    GroupBox1 =
+        ui::Place(new QGroupBox(frResText(frsExprGroup), this), "GroupBox1", 8, 4, 404, 130);
     ExprMemo = ui::Place(new QPlainTextEdit(GroupBox1), "ExprMemo", 8, 18, 388, 104);
-    GroupBox2 =
-        ui::Place(new QGroupBox(frResText(frsExprInsertGroup), this), "GroupBox2", 8, 138, 404, 110);
+    GroupBox2 = ui::Place(new QGroupBox(frResText(frsExprInsertGroup), this), "GroupBox2", 8, 138,
+                          404, 110);
     for (std::size_t i = 0; i < kOperators.size(); ++i) {
         const int col = static_cast<int>(i % 7), row = static_cast<int>(i / 7);
         const std::string name = "OperatorBtn" + std::to_string(i + 1);
@@ -62,7 +63,8 @@ TfrExprForm::TfrExprForm(QWidget* parent) : QDialog(parent) {
                            "InsFuncBtn", 272, 78, 120, 24);
     frAddOkCancel(*this, 256, 256, false, Button1, Button2);
     // Enter in the memo starts a new line: no button is the default.
-    for (QPushButton* b : {InsDBBtn, InsVarBtn, InsFuncBtn, Button1, Button2}) b->setAutoDefault(false);
+    for (QPushButton* b : {InsDBBtn, InsVarBtn, InsFuncBtn, Button1, Button2})
+        b->setAutoDefault(false);
     connect(InsDBBtn, &QPushButton::clicked, this, [this] { InsDBBtnClick(); });
     connect(InsVarBtn, &QPushButton::clicked, this, [this] { InsVarBtnClick(); });
     connect(InsFuncBtn, &QPushButton::clicked, this, [this] { InsFuncBtnClick(); });

@@ -45,8 +45,8 @@ void TfrFuncForm::Tree1Change() {
     const QTreeWidgetItem* node = Tree1->currentItem();
     rtl::TStringList functions;
     if (node)
-        frGlobals().FunctionDescriptions.GetFunctionsOfCategory(
-            text::QStringToCp936(node->text(0)), functions);
+        frGlobals().FunctionDescriptions.GetFunctionsOfCategory(text::QStringToCp936(node->text(0)),
+                                                                functions);
     frFillListWidget(*FuncLB, functions);
     if (FuncLB->count() > 0) FuncLB->setCurrentRow(0);
     ShowFunction();
@@ -81,9 +81,10 @@ TfrFuncArgForm::TfrFuncArgForm(const std::string& syntax, const std::string& des
     setObjectName(QStringLiteral("TfrFuncArgForm"));
     setWindowTitle(frResText(frsFuncArgCaption));
     setFixedSize(400, 220);
-    FuncLabel = ui::Place(new QLabel(text::Cp936ToQString(syntax), this), "FuncLabel", 8, 8, 384, 16);
-    DescrLabel =
-        ui::Place(new QLabel(text::Cp936ToQString(description), this), "DescrLabel", 8, 26, 384, 32);
+    FuncLabel =
+        ui::Place(new QLabel(text::Cp936ToQString(syntax), this), "FuncLabel", 8, 8, 384, 16);
+    DescrLabel = ui::Place(new QLabel(text::Cp936ToQString(description), this), "DescrLabel", 8, 26,
+                           384, 32);
     DescrLabel->setWordWrap(true);
     const QString argument = frResText(frsFuncArgLabel);
     QLabel** labels[] = {&Label1, &Label2, &Label3};

@@ -76,9 +76,9 @@ TfrInsFieldsForm::TfrInsFieldsForm(QWidget* designer) : QWidget(designer, Qt::To
 
     const settings::TRegIniFile store;
     ui::RestoreFormPosition(store, *this, QStringLiteral("TfrInsFieldsForm"));
-    splitterPos_ = std::max(kMinSplitterPos, store.ReadInteger(kFieldsSection,
-                                                               QStringLiteral("SplitterPos"),
-                                                               kDefaultSplitterPos));
+    splitterPos_ =
+        std::max(kMinSplitterPos, store.ReadInteger(kFieldsSection, QStringLiteral("SplitterPos"),
+                                                    kDefaultSplitterPos));
     RestoredHeight = height() < kRolledUpHeight ? kDefaultHeight : height();
     LayOut();
     Fill();

@@ -125,10 +125,10 @@ TfrInsertFieldsForm::TfrInsertFieldsForm(QWidget* parent) : QDialog(parent) {
     FieldsL->setSelectionMode(QAbstractItemView::ExtendedSelection);
     GroupBox1 = ui::Place(new QGroupBox(frResText(frsInsertFieldsPlacement), this), "GroupBox1",
                           176, 52, 116, 64);
-    HorzRB = ui::Place(new QRadioButton(frResText(frsInsertFieldsHorz), GroupBox1), "HorzRB", 8,
-                       18, 100, 17);
-    VertRB = ui::Place(new QRadioButton(frResText(frsInsertFieldsVert), GroupBox1), "VertRB", 8,
-                       38, 100, 17);
+    HorzRB = ui::Place(new QRadioButton(frResText(frsInsertFieldsHorz), GroupBox1), "HorzRB", 8, 18,
+                       100, 17);
+    VertRB = ui::Place(new QRadioButton(frResText(frsInsertFieldsVert), GroupBox1), "VertRB", 8, 38,
+                       100, 17);
     HorzRB->setChecked(true);
     HeaderCB = ui::Place(new QCheckBox(frResText(frsInsertFieldsHeader), this), "HeaderCB", 176,
                          124, 116, 17);

@@ -161,7 +161,6 @@ std::string frBandBaseName(int type) {
     return base;
 }
 
-
 // --- Helpers ------------------------------------------------------------------
 
 QSize TfrDesignerPage::DefaultTextSize() const {

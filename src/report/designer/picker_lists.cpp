@@ -78,8 +78,10 @@ void frFillListWidget(QListWidget& list, const rtl::TStringList& lines) {
 }
 
 std::string frCurrentRowText(const QListWidget& list) {
+    // The current row, not the selection: a click makes the row current
+    // before it selects it, and the lists follow the current row.
     const QListWidgetItem* item = list.currentItem();
-    return item && item->isSelected() ? text::QStringToCp936(item->text()) : std::string();
+    return item ? text::QStringToCp936(item->text()) : std::string();
 }
 
 void frFillDataSetLists(const TfrDataDictionary& dictionary, QListWidget& dataSets,

@@ -49,9 +49,7 @@ void TfrVarForm::FillVariables() {
 void TfrVarForm::done(int result) {
     if (result == QDialog::Accepted) {
         if (SystemChosen()) {
-            const int row = VarLB->currentItem() && VarLB->currentItem()->isSelected()
-                                ? VarLB->currentRow()
-                                : 0;
+            const int row = VarLB->currentItem() ? VarLB->currentRow() : 0;
             ChosenName = frListedSystemVariableName(row);
         } else {
             ChosenName = frCurrentRowText(*VarLB);
