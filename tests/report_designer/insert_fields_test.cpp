@@ -289,4 +289,31 @@ TEST_F(InsertFieldsTest, TheFieldsWindowKeepsItsPlaceSplitDataSetAndRollsUp) {
     EXPECT_EQ(form->FieldsForm, nullptr);
 }
 
+TEST(ToolWindowStacking, TheHigherWindowGoesOnTopAndTheInspectorTakesTheRest) {
+    const QRect area(0, 100, 800, 500); // the canvas area: y 100..599
+    struct Case {
+        const char* what;
+        QRect fields, inspector;
+        bool rolledUp;
+        std::optional<std::pair<QRect, QRect>> stacked;
+    } cases[] = {
+        {"fields above", QRect(600, 150, 180, 200), QRect(620, 300, 170, 300), false,
+         std::pair{QRect(600, 100, 180, 200), QRect(620, 300, 170, 300)}},
+        {"inspector above", QRect(600, 400, 180, 200), QRect(590, 120, 170, 100), false,
+         std::pair{QRect(600, 400, 180, 200), QRect(590, 100, 170, 300)}},
+        {"a rolled-up inspector keeps its height", QRect(600, 400, 180, 200),
+         QRect(590, 120, 170, 18), true,
+         std::pair{QRect(600, 118, 180, 200), QRect(590, 100, 170, 18)}},
+        {"side by side", QRect(100, 150, 180, 200), QRect(620, 300, 170, 300), false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TfrToolStack> stack =
+            frStackToolWindows(area, c.fields, c.inspector, c.rolledUp);
+        ASSERT_EQ(stack.has_value(), c.stacked.has_value()) << c.what;
+        if (!stack) continue;
+        EXPECT_EQ(stack->Fields, c.stacked->first) << c.what;
+        EXPECT_EQ(stack->Inspector, c.stacked->second) << c.what;
+    }
+}
+
 } // namespace

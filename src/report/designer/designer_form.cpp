@@ -740,6 +740,7 @@ void TfrDesignerForm::FormShow() {
     defaults.Font.Size = 10;
     LoadSettings();
     CreateInspector();
+    Insp->OnHeightChanged = [this] { StackToolWindows(); };
     DocumentName = IsMainDesigner && !Report.FileName.empty() ? Report.FileName
                                                               : LoadResourceString(frsUntitled);
     UpdateCaption();
@@ -760,7 +761,7 @@ void TfrDesignerForm::FormShow() {
     UpdateStatus();
     if (IsMainDesigner && Settings.FieldsVisible) {
         // Beside the page as it was left, without taking the focus from it.
-        FieldsForm = new TfrInsFieldsForm(this);
+        MakeFieldsWindow();
         FieldsForm->setAttribute(Qt::WA_ShowWithoutActivating);
         FieldsForm->show();
     }
@@ -1098,12 +1099,27 @@ void TfrDesignerForm::ShowFieldsWindow() {
     if (FieldsForm && FieldsForm->isVisible()) {
         FieldsForm->Unroll();
     } else {
-        FieldsForm = new TfrInsFieldsForm(this);
+        MakeFieldsWindow();
         FieldsForm->show();
     }
     FieldsForm->raise();
     FieldsForm->activateWindow();
     FieldsForm->FieldsLB->setFocus();
+}
+
+void TfrDesignerForm::MakeFieldsWindow() {
+    FieldsForm = new TfrInsFieldsForm(this);
+    FieldsForm->OnHeightChanged = [this] { StackToolWindows(); };
+}
+
+void TfrDesignerForm::StackToolWindows() {
+    if (!FieldsForm || !FieldsForm->isVisible() || !Insp || !Insp->isVisible()) return;
+    const QRect area(ScrollBox1->mapToGlobal(QPoint(0, 0)), ScrollBox1->size());
+    const std::optional<TfrToolStack> stack =
+        frStackToolWindows(area, FieldsForm->geometry(), Insp->geometry(), Insp->RolledUp());
+    if (!stack) return;
+    FieldsForm->setGeometry(stack->Fields);
+    Insp->setGeometry(stack->Inspector);
 }
 
 void TfrDesignerForm::HideFieldsWindow() {

@@ -230,6 +230,9 @@ public:
     void HideFieldsWindow();
     // Its lists filled again (after New, Open, the dictionary editor).
     void RefreshFieldsWindow();
+    // The DB-fields window and the inspector stacked over the canvas area
+    // when they overlap across (after either rolls up or down).
+    void StackToolWindows();
     QPointer<TfrInsFieldsForm> FieldsForm;
 
     // --- Controls -----------------------------------------------------------
@@ -305,6 +308,7 @@ private:
                      const char* command = nullptr);
     void Connect(QToolButton* button, const std::function<void()>& run);
     void FormShow();
+    void MakeFieldsWindow();
     // The close query: false keeps the window open; may turn `result` into
     // a cancel (the operator chose not to save).
     bool FormCloseQuery(int& result);

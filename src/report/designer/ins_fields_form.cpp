@@ -51,6 +51,24 @@ private:
 
 } // namespace
 
+std::optional<TfrToolStack> frStackToolWindows(const QRect& area, const QRect& fields,
+                                               const QRect& inspector, bool inspectorRolledUp) {
+    if (fields.right() < inspector.left() || inspector.right() < fields.left()) return std::nullopt;
+    TfrToolStack stack{fields, inspector};
+    if (fields.top() <= inspector.top()) {
+        stack.Fields.moveTop(area.top());
+        stack.Inspector.moveTop(area.top() + fields.height());
+        if (!inspectorRolledUp)
+            stack.Inspector.setHeight(std::max(0, area.height() - fields.height()));
+    } else {
+        stack.Inspector.moveTop(area.top());
+        if (!inspectorRolledUp)
+            stack.Inspector.setHeight(std::max(0, area.height() - fields.height()));
+        stack.Fields.moveTop(stack.Inspector.bottom() + 1);
+    }
+    return stack;
+}
+
 TfrInsFieldsForm::TfrInsFieldsForm(QWidget* designer) : QWidget(designer, Qt::Tool) {
     setObjectName(QStringLiteral("TfrInsFieldsForm"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -5,9 +5,11 @@
 // its two lists in the settings, and rolls up to its strip by a button.
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QFrame;
@@ -15,6 +17,17 @@ class QLabel;
 class QListWidget;
 class QMimeData;
 class QToolButton;
+
+// Where the DB-fields window and the inspector go when they are stacked over
+// the canvas area: the one higher up on top, the fields window keeping its
+// height and the inspector taking the rest (a rolled-up inspector keeps its
+// own). Nothing when their horizontal extents do not overlap.
+struct TfrToolStack {
+    QRect Fields;
+    QRect Inspector;
+};
+std::optional<TfrToolStack> frStackToolWindows(const QRect& area, const QRect& fields,
+                                               const QRect& inspector, bool inspectorRolledUp);
 
 class TfrInsFieldsForm : public QWidget {
     Q_OBJECT
