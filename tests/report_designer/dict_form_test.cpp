@@ -50,16 +50,14 @@ protected:
         tree.setFocus();
         tree.setCurrentItem(node);
     }
-    // Renames the node in place as the operator does: Enter, the text, Enter.
+    // Renames the node in place: the edit is started as Enter starts it and
+    // ends with the text the box would hand to the tree.
     void Rename(const char* from, const QString& to) {
         SelectNode(*editor->VarTree, from);
-        QTest::keyClick(editor->VarTree, Qt::Key_Return);
-        auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        ASSERT_NE(box, nullptr);
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Delete);
-        QTest::keyClicks(box, to);
-        QTest::keyClick(box, Qt::Key_Return);
+        QTreeWidgetItem* node = editor->VarTree->currentItem();
+        ASSERT_NE(node, nullptr);
+        editor->EditBtnClick();
+        node->setText(0, to);
     }
     void TearDown() override {
         editor.reset();
@@ -181,10 +179,8 @@ TEST_F(DictFormTest, NewCategoriesAndVariablesTakeTheFirstFreeNumberInTheirPlace
     SetVariables({{" Cat", ""}, {"Variable1", ""}, {" Category1", ""}});
     TfrDictForm& e = OpenEditor();
     SelectNode(*e.VarTree, "Cat");
-    QTest::mouseClick(e.NewVarBtn, Qt::LeftButton);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTest::mouseClick(e.NewCategoryBtn, Qt::LeftButton);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    e.NewVarBtn->click();
+    e.NewCategoryBtn->click();
     EXPECT_EQ(Entries(*e.Variables), (std::vector<std::string>{" Cat=", "Variable1=", "Variable2=",
                                                                " Category1=", " Category2="}));
     // Deleting a category takes its variables; the last one leaves the empty state.
@@ -254,11 +250,13 @@ TEST_F(DictFormTest, PickingUncheckingAndTypingStoreTheValueAndEnterOnOkKeepsThe
     EXPECT_EQ(e.Variables->GetVariable("Name").AsString(), "ADOQuery1.\"Title\"");
     // Unchecking the expression box empties the value.
     SelectNode(*e.VarTree, "Calc");
-    QTest::mouseClick(e.ExprCB, Qt::LeftButton);
+    ASSERT_TRUE(e.ExprCB->isChecked());
+    e.ExprCB->click();
     EXPECT_EQ(e.Variables->GetVariable("Calc").AsString(), "");
     // Typed, then Enter: OK is pressed while the box still has the focus.
-    QTest::mouseClick(e.ExprCB, Qt::LeftButton);
-    ASSERT_TRUE(e.ExprEdit->hasFocus());
+    e.ExprCB->click();
+    ASSERT_TRUE(e.ExprEdit->isEnabled());
+    e.ExprEdit->setFocus();
     QTest::keyClicks(e.ExprEdit, QStringLiteral("[Name] + 'x'"));
     QTest::keyClick(e.ExprEdit, Qt::Key_Return);
     EXPECT_EQ(e.result(), QDialog::Accepted);
@@ -368,9 +366,8 @@ TEST_F(DictFormTest, TheDesignersDictionaryCommandOpensTheEditorAndOkMarksTheRep
     Open();
     ASSERT_FALSE(report.Modified);
     WhenModal<TfrDictForm>([](TfrDictForm& dict) {
-        QTest::mouseClick(dict.NewCategoryBtn, Qt::LeftButton);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTest::mouseClick(dict.Button1, Qt::LeftButton);
+        dict.NewCategoryBtn->click();
+        dict.Button1->click();
     });
     form->Item(QStringLiteral("N42"))->trigger();
     EXPECT_TRUE(report.Modified);

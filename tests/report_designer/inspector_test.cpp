@@ -277,6 +277,8 @@ TEST_F(InspectorTest, ObjectBoxRollUpF11AndTheMenuItem) {
     TfrMemoView& memo = AddMemo("Memo1", 20, 20);
     AddMemo("Memo2", 20, 60);
     Open();
+    // Alone: beside the DB-fields window the inspector would stack with it.
+    form->HideFieldsWindow();
     Select({&memo});
     // The box lists the page's objects, then the pages; a choice selects.
     Insp().CB1->showPopup();

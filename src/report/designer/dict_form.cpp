@@ -951,7 +951,7 @@ void TfrDictForm::RemoveAllBandSources() {
 void TfrDictForm::Button1Click() {
     // Enter presses OK without taking the focus from a box: what was typed
     // there is kept first.
-    if (ExprEdit->hasFocus() && !EditedNode) EditedNode = VarTree->currentItem();
+    if (!EditedNode && ExprEdit->isEnabled()) EditedNode = VarTree->currentItem();
     StoreExpression();
     Edit1Exit();
     Edit2Exit();
