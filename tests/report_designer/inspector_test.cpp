@@ -155,6 +155,23 @@ TEST_F(InspectorTest, DoubleClickCyclesChoicesAndFlipsBooleans) {
     EXPECT_TRUE(memo.Visible);
     EXPECT_TRUE(messages.empty());
 
+    // A colour's double-click opens the colour dialog on the value; OK commits.
+    memo.FillColor = 255;
+    form->FillInspector();
+    std::optional<QColor> offered;
+    ui::TestHooks().chooseColor = [&](const QColor& initial) {
+        offered = initial;
+        return std::optional<QColor>(QColor(0, 0, 255));
+    };
+    DoubleClick(Insp().PaintBox1, ValueAt("FillColor"));
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(*offered, QColor(255, 0, 0));
+    EXPECT_EQ(memo.FillColor, gdi::clBlue);
+    EXPECT_EQ(Shown("FillColor"), Q("clBlue"));
+    ui::TestHooks().chooseColor = [](const QColor&) { return std::optional<QColor>(); };
+    DoubleClick(Insp().PaintBox1, ValueAt("FillColor"));
+    EXPECT_EQ(memo.FillColor, gdi::clBlue);
+
     // The drop-down lists the choices with the value's own selected; a pick commits.
     QTest::mouseClick(Insp().PaintBox1, Qt::LeftButton, Qt::NoModifier, NameAt("BandAlign"));
     ASSERT_TRUE(Insp().ComboBtn->isVisible());
