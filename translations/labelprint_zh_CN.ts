@@ -91,6 +91,30 @@
         <source>the decoder reads &quot;%1&quot;</source>
         <translation>解码器读成了“%1”</translation>
     </message>
+    <message>
+        <source>no quantity</source>
+        <translation>没有数量</translation>
+    </message>
+    <message>
+        <source>empty quantity</source>
+        <translation>数量为空</translation>
+    </message>
+    <message>
+        <source>quantity &quot;%1&quot; is not a number</source>
+        <translation>数量“%1”不是数字</translation>
+    </message>
+    <message>
+        <source>quantity %1 is not a whole number</source>
+        <translation>数量 %1 不是整数</translation>
+    </message>
+    <message>
+        <source>quantity %1</source>
+        <translation>数量 %1</translation>
+    </message>
+    <message>
+        <source>record %1 (%2): quantity %3 is more than %4 labels of one record</source>
+        <translation>记录 %1（%2）：数量 %3 超过了每条记录 %4 张标签的上限</translation>
+    </message>
 </context>
 <context>
     <name>batch</name>
@@ -335,6 +359,36 @@ a label that does not read back refuses the job (exit 3)</source>
     <message>
         <source>--allow-unreadable goes with --verify</source>
         <translation>--allow-unreadable 只能与 --verify 一起使用</translation>
+    </message>
+    <message>
+        <source>the field saying how many labels each record gets;
+empty, 0 or less: none</source>
+        <translation>给出每条记录打印几张标签的字段；
+为空、0 或负数：不打印</translation>
+    </message>
+    <message>
+        <source>allow up to N labels of one record (default 10000)</source>
+        <translation>每条记录最多允许 N 张标签（默认 10000）</translation>
+    </message>
+    <message>
+        <source>takes a number from 1 to 1000000</source>
+        <translation>只接受 1 到 1000000 的数字</translation>
+    </message>
+    <message>
+        <source>--max-copies goes with --copies-field</source>
+        <translation>--max-copies 须与 --copies-field 一起使用</translation>
+    </message>
+    <message>
+        <source>record %1 (%2): %3, no label printed</source>
+        <translation>记录 %1（%2）：%3，不打印标签</translation>
+    </message>
+    <message>
+        <source>no record has a quantity of 1 or more; nothing written</source>
+        <translation>没有一条记录的数量在 1 以上；什么也没有写出</translation>
+    </message>
+    <message>
+        <source>--max-copies N allows more labels of one record</source>
+        <translation>--max-copies N 可允许每条记录打印更多标签</translation>
     </message>
 </context>
 <context>

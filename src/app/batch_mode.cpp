@@ -196,6 +196,19 @@ const BatchOption kBatchOptions[] = {
      .Help = QT_TRANSLATE_NOOP("batch", "only records whose name contains Y"),
      .Target = &BatchOptions::FindName,
      .Trimmed = true},
+    {.Name = "--copies-field",
+     .Argument = "FIELD",
+     .Help = QT_TRANSLATE_NOOP("batch", "the field saying how many labels each record gets;\n"
+                                        "empty, 0 or less: none"),
+     .Target = &BatchOptions::CopiesField,
+     .Trimmed = true},
+    {.Name = "--max-copies",
+     .Argument = "N",
+     .Help = QT_TRANSLATE_NOOP("batch", "allow up to N labels of one record (default 10000)"),
+     .Target = &BatchOptions::MaxCopies,
+     .Low = 1,
+     .High = 1000000,
+     .Refusal = QT_TRANSLATE_NOOP("batch", "takes a number from 1 to 1000000")},
     {.Name = "--template",
      .Argument = "FILE",
      .Help =
@@ -284,6 +297,8 @@ QString Missing(const BatchOptions& o) {
             return Tr("%1 is required").arg(QLatin1String(option.Name));
     if (o.Pdf.isEmpty() == o.Queue.isEmpty()) return Tr("give one of --pdf FILE and --print QUEUE");
     if (o.AllowUnreadable && !o.Verify) return Tr("--allow-unreadable goes with --verify");
+    if (o.MaxCopies != 0 && o.CopiesField.isEmpty())
+        return Tr("--max-copies goes with --copies-field");
     if (!o.CalibrateFor.isEmpty() && o.Pdf.isEmpty())
         return Tr("--calibrate-for goes with --pdf; a queue takes its own calibration");
     if (!o.Pages.isEmpty()) {
@@ -305,14 +320,26 @@ void OpenRecords(TLabelJob& job, const BatchOptions& o) {
         throw ELabelJobError(TStage::Table, Tr("%1 has no table \"%2\" (its tables: %3)")
                                                 .arg(o.Database, o.Table, NameList(tables)));
     const std::vector<std::string> fields = job.FieldNames(o.Table);
-    for (const QString* field : {&o.Barcode, &o.Name})
-        if (!Contains(fields, *field))
+    for (const QString* field : {&o.Barcode, &o.Name, &o.CopiesField})
+        if (!field->isEmpty() && !Contains(fields, *field))
             throw ELabelJobError(TStage::Fields,
                                  Tr("table \"%1\" has no field \"%2\" (its fields: %3)")
                                      .arg(o.Table, *field, NameList(fields)));
-    job.OpenRecords({o.Table, o.Barcode, o.Name, o.FindBarcode, o.FindName});
+    job.OpenRecords({o.Table, o.Barcode, o.Name, o.FindBarcode, o.FindName, o.CopiesField});
     if (job.Query().RecordCount() == 0)
         throw ELabelJobError(TStage::Records, Tr("no records to print; nothing written"));
+    try {
+        job.CountCopies(o.MaxCopies > 0 ? o.MaxCopies : kDefaultMaxCopies);
+    } catch (const ELabelJobError& e) {
+        throw ELabelJobError(e.Stage, e.Message,
+                             QStringLiteral("; ") +
+                                 Tr("--max-copies N allows more labels of one record"));
+    }
+    for (const TLabelJob::TNoCopies& n : job.NoCopies())
+        Say(Tr("record %1 (%2): %3, no label printed").arg(n.Record).arg(n.Name, n.Why));
+    if (job.LabelCount() == 0)
+        throw ELabelJobError(TStage::Records,
+                             Tr("no record has a quantity of 1 or more; nothing written"));
 }
 
 // Records and pages done, on a terminal.
@@ -337,7 +364,8 @@ void ShowProgressOnTerminal(TLabelJob& job, ProgressLine& progress, const bool& 
 QString BatchUsage() {
     QString usage = QStringLiteral(
         "Usage: labelprint --db FILE [--password W] --table T --barcode FIELD --name FIELD\n"
-        "                  [--find-barcode X] [--find-name Y] [--template FILE]\n"
+        "                  [--find-barcode X] [--find-name Y] [--copies-field FIELD]\n"
+        "                  [--max-copies N] [--template FILE]\n"
         "                  (--pdf OUT.pdf | --print QUEUE) [--copies N] [--pages RANGE]\n"
         "                  [--first N] [--calibrate-for QUEUE] [--verify [--allow-unreadable]]\n");
     usage += CalibrationUsage();
@@ -492,12 +520,14 @@ int RunBatch(const BatchOptions& o) {
         progress.End();
         sayShown();
         Say(e.Text());
+        // What to print was asked wrongly: a usage error.
+        if (e.Stage == TStage::Selection) return kBatchUsageError;
         return e.Stage >= TStage::Printer ? kBatchPrintError : kBatchDataError;
     }
     if (isatty(STDERR_FILENO) == 1)
         Say((o.Pdf.isEmpty() ? Tr("%1 labels on %2 pages sent to %3")
                              : Tr("%1 labels on %2 pages written to %3"))
-                .arg(job.Query().RecordCount())
+                .arg(job.LabelCount())
                 .arg(job.Report().PreparedPages->Count())
                 .arg(o.Pdf.isEmpty() ? o.Queue : o.Pdf));
     return kBatchDone;

@@ -5,6 +5,7 @@
 //
 //   labelprint --db FILE [--password W] --table T --barcode FIELD --name FIELD
 //              [--find-barcode X] [--find-name Y] [--template FILE]
+//              [--copies-field FIELD [--max-copies N]]
 //              (--pdf OUT.pdf | --print QUEUE [--copies N]) [--pages RANGE] [--first N]
 
 #include <QString>
@@ -26,8 +27,10 @@ struct BatchOptions {
     QString Name;
     std::optional<QString> FindBarcode;
     std::optional<QString> FindName;
-    QString Template; // empty: Print.frf where the program keeps it
-    QString Pdf;      // one of Pdf and Queue is given
+    QString CopiesField; // empty: one label per record
+    int MaxCopies = 0;   // 0: the default limit
+    QString Template;    // empty: Print.frf where the program keeps it
+    QString Pdf;         // one of Pdf and Queue is given
     QString Queue;
     int Copies = 1;
     QString Pages; // page-number text; empty for every page

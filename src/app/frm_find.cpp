@@ -58,10 +58,7 @@ TfrmFind::TfrmFind(TfrmPrint* mainWindow, QWidget* owner)
 }
 
 TLabelRecords TfrmFind::Records() const {
-    TLabelRecords r;
-    r.Table = TrimText(frmPrint_->ComboBox1->currentText());
-    r.Barcode = TrimText(frmPrint_->ComboBox2->currentText());
-    r.Name = TrimText(frmPrint_->ComboBox3->currentText());
+    TLabelRecords r = frmPrint_->Records();
     // A ticked box with an empty text still narrows (to non-null values).
     if (CheckBox1->isChecked()) r.FindBarcode = TrimText(Edit1->text());
     if (CheckBox2->isChecked()) r.FindName = TrimText(Edit2->text());

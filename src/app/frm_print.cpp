@@ -70,7 +70,7 @@ TfrmPrint::TfrmPrint(QWidget* parent)
 
 void TfrmPrint::PlaceControls() {
     GroupBox1 = Place(new QGroupBox(QStringLiteral("打印数据库中的数据:"), this), "GroupBox1", 17,
-                      13, 417, 158);
+                      13, 417, 184);
     Label1 = PlaceLabel(GroupBox1, "Label1", QStringLiteral("数据库路径："), 16, 22);
     Edit1 = Place(new QLineEdit(GroupBox1), "Edit1", 93, 21, 282, 21);
     SpeedButton1 = Place(new QToolButton(GroupBox1), "SpeedButton1", 378, 21, 23, 22);
@@ -89,6 +89,9 @@ void TfrmPrint::PlaceControls() {
     ComboBox2 = Place(new QComboBox(GroupBox1), "ComboBox2", 93, 100, 141, 21);
     Label4 = PlaceLabel(GroupBox1, "Label4", QStringLiteral("标签名字段："), 15, 128);
     ComboBox3 = Place(new QComboBox(GroupBox1), "ComboBox3", 93, 127, 141, 21);
+    Label5 = PlaceLabel(GroupBox1, "Label5", QStringLiteral("数量字段："), 15, 154);
+    ComboBox4 = Place(new QComboBox(GroupBox1), "ComboBox4", 93, 153, 141, 21);
+    ComboBox4->addItem(QStringLiteral("（无）"));
     Button2 = Place(new QPushButton(QStringLiteral("打开数据表"), GroupBox1), "Button2", 240, 123,
                     84, 25);
     GroupBox2 = Place(new QGroupBox(GroupBox1), "GroupBox2", 328, 43, 83, 105);
@@ -97,7 +100,7 @@ void TfrmPrint::PlaceControls() {
 
     dataSource_ = new TDataSourceModel(&job_->Query(), this);
     dataSource_->setObjectName("DataSource1");
-    DBGrid1 = Place(new QTableView(this), "DBGrid1", 16, 176, 417, 201);
+    DBGrid1 = Place(new QTableView(this), "DBGrid1", 16, 202, 417, 175);
     DBGrid1->setModel(dataSource_);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -116,9 +119,9 @@ void TfrmPrint::PlaceControls() {
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 
     // Tab order: the group's controls, then the bottom buttons, then the grid.
-    const std::vector<QWidget*> order = {Edit1,   Edit2,   ComboBox1, ComboBox2, ComboBox3,
-                                         Button1, Button2, Button3,   Button4,   BitBtn1,
-                                         BitBtn2, BitBtn3, BitBtn4,   DBGrid1};
+    const std::vector<QWidget*> order = {Edit1,     Edit2,   ComboBox1, ComboBox2, ComboBox3,
+                                         ComboBox4, Button1, Button2,   Button3,   Button4,
+                                         BitBtn1,   BitBtn2, BitBtn3,   BitBtn4,   DBGrid1};
     for (size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
@@ -221,13 +224,17 @@ void TfrmPrint::ComboBox1Change() {
         const std::vector<std::string> names = job_->FieldNames(TrimText(ComboBox1->currentText()));
         ComboBox2->clear();
         ComboBox3->clear();
+        ComboBox4->clear();
+        ComboBox4->addItem(QStringLiteral("（无）"));
         for (const std::string& n : names) ComboBox2->addItem(FromCp936(n));
         for (const std::string& n : names) ComboBox3->addItem(FromCp936(n));
+        for (const std::string& n : names) ComboBox4->addItem(FromCp936(n), FromCp936(n));
     } catch (const ELabelJobError&) {
         // The field lists keep what they hold; the query is closed either way.
     }
     ComboBox2->setCurrentIndex(-1);
     ComboBox3->setCurrentIndex(-1);
+    ComboBox4->setCurrentIndex(0);
 }
 
 void TfrmPrint::Button2Click() {
@@ -249,8 +256,17 @@ void TfrmPrint::Button2Click() {
         return;
     }
     // Not caught here: a failure reaches the general error display.
-    job_->OpenRecords({table, barcode, label, std::nullopt, std::nullopt});
+    job_->OpenRecords(Records());
     ui::ShowInformation(this, QStringLiteral("数据表打开完毕"));
+}
+
+TLabelRecords TfrmPrint::Records() const {
+    TLabelRecords r;
+    r.Table = TrimText(ComboBox1->currentText());
+    r.Barcode = TrimText(ComboBox2->currentText());
+    r.Name = TrimText(ComboBox3->currentText());
+    r.Quantity = TrimText(ComboBox4->currentData().toString());
+    return r;
 }
 
 void TfrmPrint::BitBtn4Click() {
@@ -269,6 +285,22 @@ bool TfrmPrint::CanPrintOrDesign() {
 
 void TfrmPrint::BitBtn1Click() {
     if (!CanPrintOrDesign()) return;
+    // Labels per record first: a quantity past the limit stops here, before
+    // anything is built.
+    job_->CountCopies(kDefaultMaxCopies);
+    if (job_->LabelCount() == 0) {
+        ui::ShowError(this, QStringLiteral("没有要打印的标签：每条记录的数量都为空、0 或负数"));
+        return;
+    }
+    if (!job_->NoCopies().empty()) {
+        QStringList lines;
+        for (const TLabelJob::TNoCopies& n : job_->NoCopies())
+            lines << QStringLiteral("记录 %1（%2）：%3").arg(n.Record).arg(n.Name, n.Why);
+        const QString text =
+            QStringLiteral("%1 条记录的数量为空、0 或负数，不打印：\n").arg(lines.size()) +
+            lines.mid(0, 10).join(QLatin1Char('\n'));
+        ui::ShowDetailedWarning(this, text, lines.join(QLatin1Char('\n')), QStringLiteral("警告"));
+    }
     // A missing template leaves the one the report already holds.
     job_->ReadTemplate(TemplatePath());
     // The labels are built from the open query through frDBDataSet1 and

@@ -15,6 +15,7 @@ class QTableView;
 class QToolButton;
 class TDataSourceModel;
 class TLabelJob;
+struct TLabelRecords;
 class TfrDBDataSet;
 class TfrDesigner;
 class TfrBarCodeObject;
@@ -51,6 +52,10 @@ public:
     QComboBox* ComboBox2;
     QLabel* Label4;
     QComboBox* ComboBox3;
+    // 数量字段: how many labels each record gets; its first entry, the
+    // default, is none (one label a record).
+    QLabel* Label5;
+    QComboBox* ComboBox4;
     QPushButton* Button2;
     QGroupBox* GroupBox2;
     QPushButton* Button3;
@@ -71,6 +76,9 @@ public:
     TfrDBDataSet& frDBDataSet1();
     TfrBarCodeObject& frBarCodeObject1() { return *barCodeObject_; }
     TfrDesigner& frDesigner1() { return *frDesigner1_; }
+
+    // The records the window's choices name (no search).
+    TLabelRecords Records() const;
 
     // Runs an action, showing a failure of ours in the general error display.
     void RunGuarded(const std::function<void()>& action);

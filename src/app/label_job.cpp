@@ -8,6 +8,7 @@
 #include "platform/db/delimited_text.h"
 #include "platform/db/server_address.h"
 #include "platform/print/system_printer.h"
+#include "platform/rtl/number_input.h"
 #include "platform/rtl/scoped_restore.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/sysutils.h"
@@ -26,7 +27,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 using TStage = ELabelJobError::TStage;
 
@@ -78,17 +81,22 @@ ELabelJobError ConnectError(const QString& typedPath, const QString& reason) {
 
 } // namespace
 
-// frDBDataSet1 with empty label positions before the first record: the
-// band walks `Blanks` extra records on the first one while the objects are
-// hidden, so a partly used sheet is filled from the position asked for,
-// whatever the template's columns and rows.
+// frDBDataSet1 with empty label positions before the first record and
+// each record repeated as many times as it has labels: the band walks
+// `Blanks` extra records on the first one while the objects are hidden, so
+// a partly used sheet is filled from the position asked for, and a record's
+// copies are rows of their own, so sheets, columns and page ranges count
+// them like any other label.
 class TLabelJob::TLabelDataSet : public TfrDBDataSet {
 public:
     using TfrDBDataSet::TfrDBDataSet;
     int Blanks = 0;
+    // Labels per record; empty: one each.
+    const std::vector<int>* Copies = nullptr;
     bool InBlank() const { return left_ > 0; }
     void First() override {
         TfrDBDataSet::First();
+        SkipRecordsWithoutLabels();
         // Nothing to print, nothing to skip.
         left_ = TfrDBDataSet::Eof() ? 0 : Blanks;
     }
@@ -96,13 +104,31 @@ public:
         if (left_ > 0) {
             --left_;
             TfrDataset::Next();
+        } else if (copiesLeft_ > 0) {
+            --copiesLeft_;
+            TfrDataset::Next();
         } else {
             TfrDBDataSet::Next();
+            SkipRecordsWithoutLabels();
         }
     }
 
 private:
+    int CopiesOf(const db::TADOQuery& q) const {
+        if (!Copies || Copies->empty()) return 1;
+        const auto row = static_cast<size_t>(q.RecNo() - 1);
+        return row < Copies->size() ? (*Copies)[row] : 0;
+    }
+    // Moves the query past the records that get no label, without counting
+    // them as rows of the report.
+    void SkipRecordsWithoutLabels() {
+        db::TADOQuery& q = GetDataSet();
+        while (!TfrDBDataSet::Eof() && CopiesOf(q) <= 0) q.Next();
+        copiesLeft_ = TfrDBDataSet::Eof() ? 0 : CopiesOf(q) - 1;
+    }
+
     int left_ = 0;
+    int copiesLeft_ = 0;
 };
 
 QString LabelConnectionString(const QString& path, const QString& password) {
@@ -122,6 +148,48 @@ QString ConnectFailedMessage(const QString& source, const QString& reason) {
     if (IsServerSource(source) || db::IsDelimitedTextName(source.trimmed().toStdString()))
         message += QStringLiteral("\n\n") + reason;
     return message;
+}
+
+TQuantity ReadQuantity(const db::Value& value) {
+    const auto tr = [](const char* text) { return QCoreApplication::translate("TLabelJob", text); };
+    TQuantity q;
+    std::optional<double> number;
+    switch (value.GetKind()) {
+    case db::Value::Kind::Null:
+        q.Why = tr("no quantity");
+        return q;
+    case db::Value::Kind::Integer:
+        number = static_cast<double>(value.AsInteger());
+        break;
+    case db::Value::Kind::Float:
+        number = value.AsFloat();
+        break;
+    case db::Value::Kind::String: {
+        const QString text = rtl::NormalizeNumberInput(FromCp936(value.Text())).trimmed();
+        if (text.isEmpty()) {
+            q.Why = tr("empty quantity");
+            return q;
+        }
+        bool ok = false;
+        const double n = text.toDouble(&ok);
+        if (ok) number = n;
+        break;
+    }
+    default:
+        break;
+    }
+    const QString shown = FromCp936(value.ToString()).trimmed();
+    if (!number || !std::isfinite(*number)) {
+        q.Why = tr("quantity \"%1\" is not a number").arg(shown);
+    } else if (*number != std::floor(*number)) {
+        q.Why = tr("quantity %1 is not a whole number").arg(shown);
+    } else if (*number <= 0) {
+        q.Why = tr("quantity %1").arg(shown);
+    } else {
+        // Anything past the largest sane limit stays past it.
+        q.Copies = static_cast<std::int64_t>(std::min(*number, 1e15));
+    }
+    return q;
 }
 
 std::optional<std::string> LabelBarcodeValue(const db::TADOQuery& query) {
@@ -150,6 +218,7 @@ TLabelJob::TLabelJob()
       dataSet_(std::make_unique<TLabelDataSet>("frDBDataSet1")),
       components_(std::make_unique<TfrComponentContainer>("frmPrint", TfrContainerKind::Form)) {
     dataSet_->SetDataSet(query_.get());
+    dataSet_->Copies = &copies_;
     components_->AddComponent("ADOQuery1", query_.get());
     components_->AddComponent("frDBDataSet1", dataSet_.get());
     components_->AddComponent("frReport1", report_.get());
@@ -217,14 +286,56 @@ std::vector<std::string> TLabelJob::FieldNames(const QString& table) {
 }
 
 void TLabelJob::OpenRecords(const TLabelRecords& r) {
+    copies_.clear();
+    noCopies_.clear();
     try {
         query_->Close();
-        query_->SetSQL(
-            ToCp936(RecordsStatement(r.Table, r.Barcode, r.Name, r.FindBarcode, r.FindName)));
+        query_->SetSQL(ToCp936(
+            RecordsStatement(r.Table, r.Barcode, r.Name, r.FindBarcode, r.FindName, r.Quantity)));
         query_->Open();
     } catch (const EfrError& e) {
         throw StageError(TStage::Records, e);
     }
+}
+
+void TLabelJob::CountCopies(int maxCopies) {
+    copies_.clear();
+    noCopies_.clear();
+    const db::TField* quantity = query_->Active() ? query_->FindField("Copies") : nullptr;
+    if (!quantity) return;
+    const int title = query_->FieldByName("Title").Index();
+    std::vector<int> copies;
+    std::vector<TNoCopies> none;
+    for (int row = 0; row < query_->RecordCount(); ++row) {
+        const db::Value& value = query_->CellAt(row, quantity->Index());
+        const TQuantity q = ReadQuantity(value);
+        const QString name = FromCp936(query_->CellAt(row, title).ToString());
+        if (q.Copies > maxCopies)
+            throw ELabelJobError(
+                TStage::Selection,
+                QCoreApplication::translate(
+                    "TLabelJob", "record %1 (%2): quantity %3 is more than %4 labels of one record")
+                    .arg(row + 1)
+                    .arg(name, FromCp936(value.ToString()).trimmed())
+                    .arg(maxCopies));
+        if (q.Copies <= 0) none.push_back({row + 1, name, q.Why});
+        copies.push_back(static_cast<int>(q.Copies));
+    }
+    copies_ = std::move(copies);
+    noCopies_ = std::move(none);
+}
+
+void TLabelJob::SetCopies(std::vector<int> copies) {
+    copies_ = std::move(copies);
+    noCopies_.clear();
+}
+
+int TLabelJob::LabelCount() const {
+    if (!query_->Active()) return 0;
+    if (copies_.empty()) return query_->RecordCount();
+    std::int64_t n = 0;
+    for (int c : copies_) n += std::max(c, 0);
+    return static_cast<int>(std::min<std::int64_t>(n, std::numeric_limits<int>::max()));
 }
 
 bool TLabelJob::ReadTemplate(const QString& path) {

@@ -10,6 +10,7 @@
 #include "platform/rtl/errors.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@ class TfrView;
 namespace db {
 class TADOConnection;
 class TADOQuery;
+class Value;
 } // namespace db
 namespace rtl {
 class TStringList;
@@ -35,7 +37,18 @@ class TStringList;
 // (the file, the cause).
 class ELabelJobError : public EfrError {
 public:
-    enum class TStage { Connect, Table, Fields, Records, Template, Build, Printer, Print };
+    // Selection: what to print was asked wrongly (a quantity past the limit).
+    enum class TStage {
+        Connect,
+        Table,
+        Fields,
+        Records,
+        Selection,
+        Template,
+        Build,
+        Printer,
+        Print
+    };
 
     ELabelJobError(TStage stage, const QString& message, const QString& detail = {});
 
@@ -56,7 +69,21 @@ struct TLabelRecords {
     QString Name;
     std::optional<QString> FindBarcode;
     std::optional<QString> FindName;
+    // The field that says how many labels each record gets; empty: one each.
+    QString Quantity;
 };
+
+// Above this many labels of one record a quantity is taken for a mistake
+// and the job refused, unless the operator allows more.
+constexpr int kDefaultMaxCopies = 10000;
+
+// A record's quantity as a number of labels. Empty, zero, negative, not a
+// whole number or no number at all: none, and why (in the locale's language).
+struct TQuantity {
+    std::int64_t Copies = 0;
+    QString Why; // empty when Copies > 0
+};
+TQuantity ReadQuantity(const db::Value& value);
 
 // The connection string for a database file or server address and its
 // password (trimmed by the caller); no password part for an empty one. A
@@ -116,9 +143,28 @@ public:
     // The field names of a table, in column order; the query is closed
     // afterwards. Throws the table stage's error with the database's message.
     std::vector<std::string> FieldNames(const QString& table);
-    // (Re)opens the query on the records as NUM and Title. Throws the
-    // records stage's error with the database's message.
+    // (Re)opens the query on the records as NUM and Title (and Copies with
+    // a quantity field), one label each until CountCopies or SetCopies.
+    // Throws the records stage's error with the database's message.
     void OpenRecords(const TLabelRecords& records);
+
+    // Labels per record from the records' quantity column, when they have
+    // one; the records that get none are listed in NoCopies. A quantity
+    // above `maxCopies` is the copies stage's error, naming the record.
+    void CountCopies(int maxCopies);
+    // Labels per record as the caller says, in record order (a reprint):
+    // 0 leaves a record out. Empty: one label per record.
+    void SetCopies(std::vector<int> copies);
+    // Labels per record in record order; empty when every record gets one.
+    const std::vector<int>& Copies() const { return copies_; }
+    // The labels the open records make.
+    int LabelCount() const;
+    struct TNoCopies {
+        int Record = 0;
+        QString Name;
+        QString Why;
+    };
+    const std::vector<TNoCopies>& NoCopies() const { return noCopies_; }
 
     // Reads the template into the report afresh; false, changing nothing,
     // when there is no such file.
@@ -193,6 +239,8 @@ private:
     QString databasePath_; // as typed
     QString templatePath_;
     std::vector<TfrView*> hidden_; // objects hidden on the empty positions
+    std::vector<int> copies_;
+    std::vector<TNoCopies> noCopies_;
     TUnprintable unprintable_;
     // Whose label each barcode object of the built pages is, in output order;
     // not kept for labels printed as they are built, which nothing reads back.

@@ -23,13 +23,15 @@ inline QString TableStatement(const QString& table) {
     return QStringLiteral("select * from ") + QuoteName(table);
 }
 
-// The barcode and label-name columns of a table as NUM and Title, narrowed
-// to the records whose barcode contains `barcodePart` and whose name
-// contains `namePart` when those are given (an empty part keeps the records
-// whose value is not null).
+// The barcode and label-name columns of a table as NUM and Title (and a
+// quantity column as Copies when one is given), narrowed to the records
+// whose barcode contains `barcodePart` and whose name contains `namePart`
+// when those are given (an empty part keeps the records whose value is not
+// null).
 inline QString RecordsStatement(const QString& table, const QString& barcode, const QString& label,
                                 const std::optional<QString>& barcodePart = std::nullopt,
-                                const std::optional<QString>& namePart = std::nullopt) {
+                                const std::optional<QString>& namePart = std::nullopt,
+                                const QString& quantity = {}) {
     QString where;
     if (barcodePart)
         where = QuoteName(barcode) + QStringLiteral(" like ") +
@@ -41,7 +43,10 @@ inline QString RecordsStatement(const QString& table, const QString& barcode, co
     }
     QString statement = QStringLiteral("select ") + QuoteName(barcode) +
                         QStringLiteral(" as [NUM],") + QuoteName(label) +
-                        QStringLiteral(" as [Title] from ") + QuoteName(table);
+                        QStringLiteral(" as [Title]");
+    if (!quantity.isEmpty())
+        statement += QStringLiteral(",") + QuoteName(quantity) + QStringLiteral(" as [Copies]");
+    statement += QStringLiteral(" from ") + QuoteName(table);
     if (!where.isEmpty()) statement += QStringLiteral(" where ") + where;
     return statement;
 }

@@ -62,6 +62,10 @@ TEST(BatchArguments, ParsedOrRefusedWithTheReason) {
         {{"--pdf", "o.pdf", "--first", "x"}, "--first takes a label position from 1 on, not \"x\""},
         {{"--pdf", "o.pdf", "--pages", "1,,2"},
          "--pages takes page numbers such as 1,3,5-12, not \"1,,2\""},
+        {{"--pdf", "o.pdf", "--copies-field", "Q", "--max-copies", "20000"}, ""},
+        {{"--pdf", "o.pdf", "--max-copies", "20000"}, "--max-copies goes with --copies-field"},
+        {{"--pdf", "o.pdf", "--copies-field", "Q", "--max-copies", "0"},
+         "--max-copies takes a number from 1 to 1000000, not \"0\""},
     };
     for (const Case& c : cases) {
         const BatchParseResult r = ParseBatchArguments(base + c.extra);
@@ -506,6 +510,85 @@ TEST_F(BatchModeTest, CsvFilesAndStandardInputPrintEveryLabel) {
     EXPECT_TRUE(
         ragged.Err.contains(QStringLiteral("'stdin' line 4: 1 field where the header line has 2")))
         << ragged.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+// Each record's label as many times in a row as its quantity says: records
+// of 0, empty, negative or no number get none and are named; copies are
+// labels like any other for --first, for sheets and for --pages.
+TEST_F(BatchModeTest, QuantityFieldPrintsEachRecordThatManyTimes) {
+    const QByteArray csv = QStringLiteral("条码,名称,数量\n"
+                                          "6901234567892,零个,0\n"
+                                          "6909876543210,一个,1\n"
+                                          "6949428595757,三个,3\n"
+                                          "6921168509256,没写,\n"
+                                          "6920202888883,负数,-2\n"
+                                          "6925303721039,乱写,三\n")
+                               .toUtf8();
+    const QStringList args = {"--db",    "-",      "--table", "stdin",          "--barcode",
+                              "条码",    "--name", "名称",    "--copies-field", "数量",
+                              "--first", "5",      "--pdf"};
+    const ProgramRun run = RunProgram(args + QStringList{Pdf("qty.pdf")}, csv);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    std::vector<Label> expected(4);
+    expected.push_back({"6909876543210", "一个"});
+    for (int i = 0; i < 3; ++i) expected.push_back({"6949428595757", "三个"});
+    EXPECT_EQ(ReadLabels(Pdf("qty.pdf")), expected);
+    for (const char* named : {"record 1 (零个): quantity 0, no label printed",
+                              "record 4 (没写): no quantity, no label printed",
+                              "record 5 (负数): quantity -2, no label printed",
+                              "record 6 (乱写): quantity \"三\" is not a number, no label printed"})
+        EXPECT_TRUE(run.Err.contains(QString::fromUtf8(named))) << named << run.Err.toStdString();
+
+    // 2 blanks and 25 copies fill the first sheet; the next record's 3 are
+    // the second sheet, which --pages picks alone.
+    const QByteArray two = QStringLiteral("条码,名称,数量\n"
+                                          "6901234567892,多个,25\n"
+                                          "6909876543210,后面,3\n")
+                               .toUtf8();
+    QStringList paged = args;
+    paged.replace(paged.indexOf("5"), "3");
+    const ProgramRun sheets = RunProgram(paged + QStringList{Pdf("all.pdf")}, two);
+    ASSERT_EQ(sheets.ExitCode, 0) << sheets.Err.toStdString();
+    std::vector<Label> all(2);
+    for (int i = 0; i < 25; ++i) all.push_back({"6901234567892", "多个"});
+    for (int i = 0; i < 3; ++i) all.push_back({"6909876543210", "后面"});
+    EXPECT_EQ(ReadLabels(Pdf("all.pdf")), all);
+    const ProgramRun second =
+        RunProgram(paged + QStringList{Pdf("second.pdf"), "--pages", "2"}, two);
+    ASSERT_EQ(second.ExitCode, 0) << second.Err.toStdString();
+    EXPECT_EQ(ReadLabels(Pdf("second.pdf")), std::vector<Label>(all.begin() + 27, all.end()));
+
+    // Past the limit (10,000 unless --max-copies says more) the job is
+    // refused as a usage error, naming the record; no quantity at all writes
+    // nothing either.
+    const QString out = Pdf("never.pdf");
+    struct Refusal {
+        QByteArray csv;
+        QStringList extra;
+        int code;
+        const char* message;
+    } refusals[] = {
+        {"b,n,q\n1,a,3\n2,b,10001\n",
+         {},
+         1,
+         "record 2 (b): quantity 10001 is more than 10000 labels of one record"},
+        {"b,n,q\n1,a,3\n", {"--max-copies", "2"}, 1, "quantity 3 is more than 2 labels"},
+        {"b,n,q\n1,a,0\n2,b,\n", {}, 2, "no record has a quantity of 1 or more"},
+        {"b,n,q\n1,a,1\n", {"--copies-field", "x"}, 2, "has no field \"x\""},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.message);
+        QStringList a = {"--db", "-",      "--table", "stdin", "--barcode",
+                         "b",    "--name", "n",       "--pdf", out};
+        if (!r.extra.contains("--copies-field"))
+            a << "--copies-field"
+              << "q";
+        const ProgramRun refused = RunProgram(a + r.extra, r.csv);
+        EXPECT_EQ(refused.ExitCode, r.code);
+        EXPECT_TRUE(refused.Err.contains(QString::fromUtf8(r.message)))
+            << refused.Err.toStdString();
+    }
     EXPECT_FALSE(QFileInfo::exists(out));
 }
 

@@ -293,7 +293,7 @@ TEST_F(MainWindowTest, WindowAndControlsAsDesigned) {
         QRect geometry;
         const char* caption;
     } controls[] = {
-        {"GroupBox1", {17, 13, 417, 158}, "打印数据库中的数据:"},
+        {"GroupBox1", {17, 13, 417, 184}, "打印数据库中的数据:"},
         {"Edit1", {93, 21, 282, 21}, ""},
         {"SpeedButton1", {378, 21, 23, 22}, ""},
         {"Edit2", {93, 48, 141, 21}, ""},
@@ -301,11 +301,12 @@ TEST_F(MainWindowTest, WindowAndControlsAsDesigned) {
         {"ComboBox1", {93, 74, 141, 21}, ""},
         {"ComboBox2", {93, 100, 141, 21}, ""},
         {"ComboBox3", {93, 127, 141, 21}, ""},
+        {"ComboBox4", {93, 153, 141, 21}, ""},
         {"Button2", {240, 123, 84, 25}, "打开数据表"},
         {"GroupBox2", {328, 43, 83, 105}, ""},
         {"Button3", {5, 9, 74, 46}, "关于"},
         {"Button4", {5, 55, 74, 46}, "演示"},
-        {"DBGrid1", {16, 176, 417, 201}, ""},
+        {"DBGrid1", {16, 202, 417, 175}, ""},
         {"BitBtn4", {19, 383, 75, 27}, "查询"},
         {"BitBtn1", {194, 382, 75, 27}, "打印标签"},
         {"BitBtn2", {276, 382, 75, 27}, "设计标签"},
@@ -324,11 +325,9 @@ TEST_F(MainWindowTest, WindowAndControlsAsDesigned) {
         const char* name;
         QPoint at;
         const char* caption;
-    } labels[] = {{"Label1", {16, 22}, "数据库路径："},
-                  {"Label6", {15, 49}, "数据库密码："},
-                  {"Label2", {15, 75}, "数据表名称："},
-                  {"Label3", {15, 101}, "条形码字段："},
-                  {"Label4", {15, 128}, "标签名字段："}};
+    } labels[] = {{"Label1", {16, 22}, "数据库路径："},  {"Label6", {15, 49}, "数据库密码："},
+                  {"Label2", {15, 75}, "数据表名称："},  {"Label3", {15, 101}, "条形码字段："},
+                  {"Label4", {15, 128}, "标签名字段："}, {"Label5", {15, 154}, "数量字段："}};
     for (const Label& l : labels) {
         auto* label = w.findChild<QLabel*>(l.name);
         ASSERT_NE(label, nullptr) << l.name;
@@ -353,9 +352,11 @@ TEST_F(MainWindowTest, WindowAndControlsAsDesigned) {
 
     // Tab order: the group's controls, the bottom buttons, then the grid.
     ShowActive();
-    std::vector<QWidget*> expected = {w.Edit1,   w.Edit2,   w.ComboBox1, w.ComboBox2, w.ComboBox3,
-                                      w.Button1, w.Button2, w.Button3,   w.Button4,   w.BitBtn1,
-                                      w.BitBtn2, w.BitBtn3, w.BitBtn4,   w.DBGrid1};
+    std::vector<QWidget*> expected = {w.Edit1,     w.Edit2,   w.ComboBox1, w.ComboBox2, w.ComboBox3,
+                                      w.ComboBox4, w.Button1, w.Button2,   w.Button3,   w.Button4,
+                                      w.BitBtn1,   w.BitBtn2, w.BitBtn3,   w.BitBtn4,   w.DBGrid1};
+    // No quantity field until one is chosen.
+    EXPECT_EQ(Items(w.ComboBox4), QStringList{QStringLiteral("（无）")});
     w.Edit1->setFocus();
     for (size_t i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -1020,6 +1021,65 @@ TEST_F(MainWindowTest, PrintBuildsALabelPerRecordOfTheOpenAccessTable) {
     // The template itself is as it was read.
     EXPECT_EQ(w.frReport1().Pages->Items(0).ObjectCount(), 3);
     EXPECT_FALSE(w.frReport1().Pages->Items(0).ObjectAt(2)->PreparedMode);
+}
+
+// A quantity field chosen in 数量字段 prints each record's label that many
+// times; records without a quantity are listed before the preview, and a
+// quantity past the limit stops the print with its record named.
+TEST_F(MainWindowTest, QuantityFieldRepeatsEachRecordsLabel) {
+    TemplateFileLock lock;
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("货品.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("条码,名称,数量\n6901234567892,甲,2\n6909876543210,乙,0\n"
+                               "6949428595757,丙,1\n")
+                    .toUtf8());
+    }
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(SOURCE_DATA_DIR "/Print.frf"), TfrmPrint::TemplatePath()));
+    Connect(csv);
+    PickTable(QStringLiteral("货品"));
+    PickFields(QStringLiteral("条码"), QStringLiteral("名称"));
+    EXPECT_EQ(w.ComboBox4->currentIndex(), 0);
+    EXPECT_EQ(Items(w.ComboBox4), (QStringList{QStringLiteral("（无）"), QStringLiteral("条码"),
+                                               QStringLiteral("名称"), QStringLiteral("数量")}));
+    w.ComboBox4->setCurrentIndex(w.ComboBox4->findText(QStringLiteral("数量")));
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    messages.clear();
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("记录 2（乙）：quantity 0")))
+        << messages[0].text.toStdString();
+    messages.clear();
+    EXPECT_EQ(previews.shown, 1);
+    std::vector<std::string> names;
+    for (const std::string& o : previews.firstPage)
+        if (o.rfind("LabelName@", 0) == 0)
+            names.push_back(text::Cp936ToUtf8(o.substr(o.find(':') + 1)));
+    EXPECT_EQ(names, (std::vector<std::string>{"甲", "甲", "丙"}));
+
+    // Past the limit: one error naming the record, no preview.
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("条码,名称,数量\n6901234567892,甲,10001\n").toUtf8());
+    }
+    Connect(csv);
+    messages.clear();
+    PickTable(QStringLiteral("货品"));
+    PickFields(QStringLiteral("条码"), QStringLiteral("名称"));
+    w.ComboBox4->setCurrentIndex(w.ComboBox4->findText(QStringLiteral("数量")));
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    messages.clear();
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    QFile::remove(TfrmPrint::TemplatePath());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(
+        QStringLiteral("record 1 (甲): quantity 10001 is more than 10000 labels")))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(previews.shown, 1);
 }
 
 // Records whose barcode cannot print are listed in one warning before the

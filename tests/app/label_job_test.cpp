@@ -5,6 +5,7 @@
 
 #include "app/app_test_support.h"
 #include "platform/db/ado_query.h"
+#include "platform/db/value.h"
 #include "platform/text/cp936.h"
 #include "report/barcode/barcode.h"
 #include "report/engine/prepared_pages.h"
@@ -130,6 +131,36 @@ TEST_F(LabelJobTest, TheBuildNamesTheRecordsPrintedWithoutBars) {
     job.Build();
     EXPECT_TRUE(job.Unprintable().empty());
     EXPECT_TRUE(messages.empty());
+}
+
+// What a quantity field holds, as labels: whole numbers of any kind and
+// typed digits (also full width) count; anything else is none, with why.
+TEST(Quantity, EachValueKindAsANumberOfLabels) {
+    const struct {
+        db::Value value;
+        std::int64_t copies;
+        const char* why;
+    } cases[] = {
+        {db::Value::FromInteger(3), 3, ""},
+        {db::Value::FromFloat(2.0), 2, ""},
+        {db::Value::FromString(" 12 "), 12, ""},
+        {db::Value::FromString(text::Utf8ToCp936("\xEF\xBC\x94")), 4, ""}, // full-width 4
+        {db::Value::FromInteger(20000), 20000, ""},
+        {db::Value(), 0, "no quantity"},
+        {db::Value::FromString("  "), 0, "empty quantity"},
+        {db::Value::FromInteger(0), 0, "quantity 0"},
+        {db::Value::FromInteger(-3), 0, "quantity -3"},
+        {db::Value::FromFloat(2.5), 0, "quantity 2.5 is not a whole number"},
+        {db::Value::FromString("x1"), 0, "quantity \"x1\" is not a number"},
+        {db::Value::FromString("nan"), 0, "quantity \"nan\" is not a number"},
+        {db::Value::FromBoolean(true), 0, "quantity \"True\" is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.ToString());
+        const TQuantity q = ReadQuantity(c.value);
+        EXPECT_EQ(q.Copies, c.copies);
+        EXPECT_EQ(q.Why, QString::fromUtf8(c.why));
+    }
 }
 
 TEST(BarcodeFault, WhyARecordsValueCannotBeItsBarcode) {
