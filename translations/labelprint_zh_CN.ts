@@ -115,6 +115,30 @@
         <source>record %1 (%2): quantity %3 is more than %4 labels of one record</source>
         <translation>记录 %1（%2）：数量 %3 超过了每条记录 %4 张标签的上限</translation>
     </message>
+    <message>
+        <source>job %1 read its records from standard input, which cannot be read again</source>
+        <translation>任务 %1 的记录来自标准输入，无法再次读取</translation>
+    </message>
+    <message>
+        <source>job %1 printed no record %2 (its records: %3)</source>
+        <translation>任务 %1 没有打印记录 %2（它的记录：%3）</translation>
+    </message>
+    <message>
+        <source>the template %1 has changed since job %2 was printed, so its labels would not be the same</source>
+        <translation>标签模板 %1 在任务 %2 打印之后已被修改，打出的标签将不再相同</translation>
+    </message>
+    <message>
+        <source>record %1 (%2) of job %3 is no longer there: the records have changed since</source>
+        <translation>任务 %3 的记录 %1（%2）已不存在：数据记录在打印之后已有变化</translation>
+    </message>
+    <message>
+        <source>record %1 has changed since job %2 was printed: it was %3, it is now %4</source>
+        <translation>记录 %1 在任务 %2 打印之后已有变化：原为 %3，现为 %4</translation>
+    </message>
+    <message>
+        <source>the print journal could not be read; it was kept as %1 and a new one started</source>
+        <translation>打印记录文件无法读取，已保存为 %1，并重新开始记录</translation>
+    </message>
 </context>
 <context>
     <name>batch</name>
@@ -389,6 +413,42 @@ empty, 0 or less: none</source>
     <message>
         <source>--max-copies N allows more labels of one record</source>
         <translation>--max-copies N 可允许每条记录打印更多标签</translation>
+    </message>
+    <message>
+        <source>print job JOB of the print journal again from the same
+records (see --journal); its database, table, fields,
+search, template and queue are the job's</source>
+        <translation>按打印记录重新打印任务 JOB，使用相同的记录
+（见 --journal）；数据库、数据表、字段、
+查询条件、模板和打印队列都沿用该任务的</translation>
+    </message>
+    <message>
+        <source>with --reprint, only these records of the job, e.g. 3,7-9</source>
+        <translation>与 --reprint 一起使用：只打印该任务的这些记录，如 3,7-9</translation>
+    </message>
+    <message>
+        <source>takes a job number of the print journal</source>
+        <translation>只接受打印记录中的任务编号</translation>
+    </message>
+    <message>
+        <source>%1 does not go with --reprint: the job's own is used</source>
+        <translation>%1 不能与 --reprint 一起使用：沿用该任务自己的设置</translation>
+    </message>
+    <message>
+        <source>--records goes with --reprint</source>
+        <translation>--records 须与 --reprint 一起使用</translation>
+    </message>
+    <message>
+        <source>the print journal could not be read; it was kept as %1 and a new one started</source>
+        <translation>打印记录文件无法读取，已保存为 %1，并重新开始记录</translation>
+    </message>
+    <message>
+        <source>the print journal has no job %1 (labelprint --journal lists them)</source>
+        <translation>打印记录中没有任务 %1（labelprint --journal 可列出所有任务）</translation>
+    </message>
+    <message>
+        <source>job %1 went into the file %2; give --pdf FILE or --print QUEUE</source>
+        <translation>任务 %1 打印到了文件 %2；请指定 --pdf 文件 或 --print 打印队列</translation>
     </message>
 </context>
 <context>
@@ -886,6 +946,113 @@ offset = where a cross belongs - where it is</source>
     <message>
         <source>calibration sheet %1</source>
         <translation>校准页 %1</translation>
+    </message>
+</context>
+<context>
+    <name>journal</name>
+    <message>
+        <source>the print journal %1 cannot be read (%2) nor put aside</source>
+        <translation>打印记录文件 %1 无法读取（%2），也无法另存</translation>
+    </message>
+    <message>
+        <source>a new print journal %1 cannot be started: %2</source>
+        <translation>无法新建打印记录文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>the print journal %1 cannot be opened: %2</source>
+        <translation>无法打开打印记录文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>not a print journal</source>
+        <translation>不是打印记录文件</translation>
+    </message>
+    <message>
+        <source>the print journal %1 cannot be written: %2</source>
+        <translation>无法写入打印记录文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>the print journal %1 cannot be read: %2</source>
+        <translation>无法读取打印记录文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>entry %1 of the print journal is damaged</source>
+        <translation>打印记录中的任务 %1 已损坏</translation>
+    </message>
+    <message>
+        <source>record numbers are written as 3,7-9 or 12-, not &quot;%1&quot;</source>
+        <translation>记录编号应写成 3,7-9 或 12- 这样，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>file %1</source>
+        <translation>文件 %1</translation>
+    </message>
+    <message>
+        <source>queue %1, CUPS job %2, %3</source>
+        <translation>打印队列 %1，CUPS 任务 %2，%3</translation>
+    </message>
+    <message>
+        <source>queue %1, %2</source>
+        <translation>打印队列 %1，%2</translation>
+    </message>
+    <message>
+        <source>%1 records, %2 labels</source>
+        <translation>%1 条记录，%2 张标签</translation>
+    </message>
+    <message>
+        <source>(reprint of %1)</source>
+        <translation>（重印任务 %1）</translation>
+    </message>
+    <message>
+        <source>the print journal has no job %1</source>
+        <translation>打印记录中没有任务 %1</translation>
+    </message>
+    <message>
+        <source>  template  %1 (SHA-256 %2)</source>
+        <translation>  模板      %1（SHA-256 %2）</translation>
+    </message>
+    <message>
+        <source>  fields    barcode %1, name %2</source>
+        <translation>  字段      条码 %1，名称 %2</translation>
+    </message>
+    <message>
+        <source>, quantity %1</source>
+        <translation>，数量 %1</translation>
+    </message>
+    <message>
+        <source>  search    barcode contains &quot;%1&quot;</source>
+        <translation>  查询      条码含有“%1”</translation>
+    </message>
+    <message>
+        <source>  search    name contains &quot;%1&quot;</source>
+        <translation>  查询      名称含有“%1”</translation>
+    </message>
+    <message>
+        <source>  printed   from position %1, pages %2, %3 copies</source>
+        <translation>  打印      从第 %1 个位置起，页码 %2，%3 份</translation>
+    </message>
+    <message>
+        <source>all</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>--journal takes at most a job number</source>
+        <translation>--journal 最多只接受一个任务编号</translation>
+    </message>
+    <message>
+        <source>--journal takes a job number, not &quot;%1&quot;</source>
+        <translation>--journal 只接受任务编号，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>the print journal could not be read; it was kept as %1 and a new one started</source>
+        <translation>打印记录文件无法读取，已保存为 %1，并重新开始记录</translation>
+    </message>
+    <message>
+        <source>the print journal %1 holds no jobs yet</source>
+        <translation>打印记录文件 %1 中还没有任务</translation>
+    </message>
+    <message>
+        <source>(the print journal: the last jobs, or one job's records)</source>
+        <translation>（打印记录：最近的任务，或一个任务的记录）</translation>
     </message>
 </context>
 </TS>

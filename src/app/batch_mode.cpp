@@ -1,7 +1,9 @@
 #include "app/batch_mode.h"
 
 #include "app/calibration_commands.h"
+#include "app/journal_commands.h"
 #include "app/label_job.h"
+#include "app/print_journal.h"
 #include "app/text_util.h"
 #include "platform/db/ado_query.h"
 #include "platform/gdi/font_substitution.h"
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <unistd.h>
 #include <variant>
@@ -242,6 +245,20 @@ const BatchOption kBatchOptions[] = {
      .Low = 1,
      .High = 100000,
      .Refusal = QT_TRANSLATE_NOOP("batch", "takes a label position from 1 on")},
+    {.Name = "--reprint",
+     .Argument = "JOB",
+     .Help = QT_TRANSLATE_NOOP("batch", "print job JOB of the print journal again from the same\n"
+                                        "records (see --journal); its database, table, fields,\n"
+                                        "search, template and queue are the job's"),
+     .Target = &BatchOptions::Reprint,
+     .Low = 1,
+     .High = std::numeric_limits<int>::max(),
+     .Refusal = QT_TRANSLATE_NOOP("batch", "takes a job number of the print journal")},
+    {.Name = "--records",
+     .Argument = "LIST",
+     .Help =
+         QT_TRANSLATE_NOOP("batch", "with --reprint, only these records of the job, e.g. 3,7-9"),
+     .Target = &BatchOptions::Records},
     {.Name = "--calibrate-for",
      .Argument = "QUEUE",
      .Help = QT_TRANSLATE_NOOP("batch", "move and scale the PDF by the calibration of QUEUE"),
@@ -292,10 +309,27 @@ QString Store(const BatchOption& option, const QString& given, BatchOptions& o) 
 
 // What a whole option checks once every argument is read; empty when all is well.
 QString Missing(const BatchOptions& o) {
-    for (const BatchOption& option : kBatchOptions)
-        if (option.Required && (o.*std::get<BatchOption::Text>(option.Target)).isEmpty())
-            return Tr("%1 is required").arg(QLatin1String(option.Name));
-    if (o.Pdf.isEmpty() == o.Queue.isEmpty()) return Tr("give one of --pdf FILE and --print QUEUE");
+    if (o.Reprint > 0) {
+        // The job says what it printed; only where and how may change.
+        for (const char* own : {"--db", "--table", "--barcode", "--name", "--find-barcode",
+                                "--find-name", "--copies-field", "--max-copies", "--template"})
+            if (o.Given.contains(QLatin1String(own)))
+                return Tr("%1 does not go with --reprint: the job's own is used")
+                    .arg(QLatin1String(own));
+        if (!o.Pdf.isEmpty() && !o.Queue.isEmpty())
+            return Tr("give one of --pdf FILE and --print QUEUE");
+        if (!o.Records.isEmpty())
+            if (const TRecordRanges r = ParseRecordList(o.Records); !r.Error.isEmpty())
+                return QStringLiteral("--records: ") + r.Error;
+    } else {
+        for (const BatchOption& option : kBatchOptions)
+            if (option.Required && (o.*std::get<BatchOption::Text>(option.Target)).isEmpty())
+                return Tr("%1 is required").arg(QLatin1String(option.Name));
+        if (o.Pdf.isEmpty() == o.Queue.isEmpty())
+            return Tr("give one of --pdf FILE and --print QUEUE");
+        if (o.Given.contains(QLatin1String("--records")))
+            return Tr("--records goes with --reprint");
+    }
     if (o.AllowUnreadable && !o.Verify) return Tr("--allow-unreadable goes with --verify");
     if (o.MaxCopies != 0 && o.CopiesField.isEmpty())
         return Tr("--max-copies goes with --copies-field");
@@ -369,6 +403,7 @@ QString BatchUsage() {
         "                  (--pdf OUT.pdf | --print QUEUE) [--copies N] [--pages RANGE]\n"
         "                  [--first N] [--calibrate-for QUEUE] [--verify [--allow-unreadable]]\n");
     usage += CalibrationUsage();
+    usage += JournalUsage();
     usage += QStringLiteral("       labelprint [DATABASE | --sample]      ");
     usage += Tr("(the main window)") + QStringLiteral("\n\n") +
              Tr("Prints one label per record of a table of an Access (.mdb, .accdb) or SQLite\n"
@@ -423,6 +458,7 @@ BatchParseResult ParseBatchArguments(const QStringList& args) {
         if (!option) return fail(Tr("unknown option %1").arg(name));
         if (seen.contains(name)) return fail(Tr("%1 given twice").arg(name));
         seen << name;
+        o.Given << name;
         if (!inlineValue && i + 1 >= args.size()) return fail(Tr("%1 needs a value").arg(name));
         const QString refusal = Store(*option, inlineValue ? *inlineValue : args[++i], o);
         if (!refusal.isEmpty()) return fail(refusal);
@@ -441,10 +477,61 @@ bool IsBatchCommandLine(int argc, char** argv) {
     return false;
 }
 
-int RunBatch(const BatchOptions& o) {
-    if (o.Help) {
+namespace {
+
+// A reprint's job from the journal, and what it prints where: the job's
+// own queue, first position, pages and copies for the whole job unless
+// given; a part of it starts a fresh sheet.
+std::optional<TJournalEntry> ReprintJob(BatchOptions& o, QString& error) {
+    std::optional<TJournalEntry> entry;
+    try {
+        TPrintJournal journal;
+        if (!journal.SetAside().isEmpty())
+            Say(Tr("the print journal could not be read; it was kept as %1 and a new one started")
+                    .arg(journal.SetAside()));
+        entry = journal.Find(o.Reprint);
+    } catch (const EJournalError& e) {
+        error = e.Message;
+        return std::nullopt;
+    }
+    if (!entry) {
+        error =
+            Tr("the print journal has no job %1 (labelprint --journal lists them)").arg(o.Reprint);
+        return std::nullopt;
+    }
+    const TReprintLayout layout = ReprintLayout(*entry, o.Records.isEmpty());
+    const auto given = [&o](const char* name) { return o.Given.contains(QLatin1String(name)); };
+    if (o.Pdf.isEmpty() && o.Queue.isEmpty()) {
+        if (entry->Queue.isEmpty()) {
+            error = Tr("job %1 went into the file %2; give --pdf FILE or --print QUEUE")
+                        .arg(entry->Id)
+                        .arg(entry->Pdf);
+            return std::nullopt;
+        }
+        o.Queue = entry->Queue;
+    }
+    if (!given("--first")) o.First = layout.First;
+    if (!given("--pages")) o.Pages = layout.Pages;
+    if (!given("--copies")) o.Copies = layout.Copies;
+    return entry;
+}
+
+} // namespace
+
+int RunBatch(const BatchOptions& given) {
+    if (given.Help) {
         std::fputs(BatchUsage().toUtf8().constData(), stdout);
         return kBatchDone;
+    }
+    BatchOptions o = given;
+    std::optional<TJournalEntry> reprint;
+    if (o.Reprint > 0) {
+        QString error;
+        reprint = ReprintJob(o, error);
+        if (!reprint) {
+            Say(error);
+            return kBatchUsageError;
+        }
     }
     std::vector<QString> shown; // the engine's messages during the run
     BatchHooks hooks(shown);
@@ -456,9 +543,17 @@ int RunBatch(const BatchOptions& o) {
     bool printing = false;
     TLabelJob job;
     try {
-        OpenRecords(job, o);
-        const QString path = o.Template.isEmpty() ? TLabelJob::TemplatePath() : o.Template;
-        job.LoadTemplate(path);
+        QString path;
+        if (reprint) {
+            path = reprint->Template;
+            job.PrepareReprint(*reprint,
+                               o.Records.isEmpty() ? TRecordRanges{} : ParseRecordList(o.Records),
+                               o.Password);
+        } else {
+            OpenRecords(job, o);
+            path = o.Template.isEmpty() ? TLabelJob::TemplatePath() : o.Template;
+            job.LoadTemplate(path);
+        }
         if (!shown.empty())
             throw ELabelJobError(TStage::Template,
                                  Tr("the label template %1 could not be read").arg(path));
@@ -516,6 +611,9 @@ int RunBatch(const BatchOptions& o) {
         }
         progress.End();
         sayShown();
+        // The labels are out: a journal that cannot note them is said, not
+        // taken for a failed print.
+        if (!job.JournalProblem().isEmpty()) Say(job.JournalProblem());
     } catch (const ELabelJobError& e) {
         progress.End();
         sayShown();
@@ -545,6 +643,7 @@ int BatchMain(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     if (IsCalibrationCommandLine(args)) return RunCalibrationCommand(args);
+    if (IsJournalCommandLine(args)) return RunJournalCommand(args);
     const BatchParseResult parsed = ParseBatchArguments(args);
     if (!parsed.Options) {
         Say(parsed.Error);

@@ -7,6 +7,7 @@
 //              [--find-barcode X] [--find-name Y] [--template FILE]
 //              [--copies-field FIELD [--max-copies N]]
 //              (--pdf OUT.pdf | --print QUEUE [--copies N]) [--pages RANGE] [--first N]
+//   labelprint --reprint JOB [--records 3,7-9] [--password W] [--pdf OUT.pdf | --print QUEUE]
 
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,12 @@ struct BatchOptions {
     // before anything is sent; refused unless AllowUnreadable.
     bool Verify = false;
     bool AllowUnreadable = false;
+    // Printing an earlier job of the print journal again (its number; 0
+    // for a new job), only the records listed in Records when given.
+    int Reprint = 0;
+    QString Records;
+    // The options given with a value, as named.
+    QStringList Given;
 };
 
 struct BatchParseResult {

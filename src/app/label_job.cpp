@@ -1,6 +1,7 @@
 #include "app/label_job.h"
 
 #include "app/data_paths.h"
+#include "app/print_journal.h"
 #include "app/statements.h"
 #include "app/text_util.h"
 #include "platform/db/ado_connection.h"
@@ -24,12 +25,17 @@
 #include "report/printer/printer.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <pwd.h>
+#include <unistd.h>
 
 using TStage = ELabelJobError::TStage;
 
@@ -226,6 +232,8 @@ TLabelJob::TLabelJob()
     report_->OnBeforePrint = [this](rtl::TStringList& memo, TfrView& view) {
         BeforePrint(memo, view);
     };
+    report_->OnPrinted = [this](const TfrPrintedRun& run) { NotePrinted(run); };
+    journalPath_ = TPrintJournal::DefaultPath();
     report_->DescribeBarcodeLabel = [this](int ordinal) {
         if (ordinal < 0 || ordinal >= static_cast<int>(barcodeLabels_.size())) return std::string();
         const auto& [record, name] = barcodeLabels_[static_cast<size_t>(ordinal)];
@@ -288,6 +296,8 @@ std::vector<std::string> TLabelJob::FieldNames(const QString& table) {
 void TLabelJob::OpenRecords(const TLabelRecords& r) {
     copies_.clear();
     noCopies_.clear();
+    records_ = r;
+    reprintOf_ = 0;
     try {
         query_->Close();
         query_->SetSQL(ToCp936(
@@ -340,7 +350,15 @@ int TLabelJob::LabelCount() const {
 
 bool TLabelJob::ReadTemplate(const QString& path) {
     templatePath_ = path;
-    return report_->LoadTemplateFile(ToCp936(path));
+    if (!report_->LoadTemplateFile(ToCp936(path))) return false;
+    // What the journal keeps to know the template again.
+    QFile file(path);
+    templateSha256_ =
+        file.open(QIODevice::ReadOnly)
+            ? QString::fromLatin1(
+                  QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex())
+            : QString();
+    return true;
 }
 
 void TLabelJob::LoadTemplate(const QString& path) {
@@ -569,4 +587,150 @@ void TLabelJob::BuildAndPrint(const QString& pdf, const QString& pages, int copi
         throw StageError(TStage::Print, e);
     }
     if (!done) throw PrintStopped();
+}
+
+namespace {
+
+QString JobText(const char* text) {
+    return QCoreApplication::translate("TLabelJob", text);
+}
+
+// The login name of whoever runs the program.
+QString UserName() {
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+// A record's label values as the journal keeps them.
+std::optional<QString> CellText(const db::Value& value) {
+    if (value.IsNull()) return std::nullopt;
+    return FromCp936(value.ToString());
+}
+
+QString Shown(const std::optional<QString>& barcode, const QString& name) {
+    return QStringLiteral("%1 \u201c%2\u201d").arg(barcode ? *barcode : QStringLiteral("-"), name);
+}
+
+} // namespace
+
+void TLabelJob::PrepareReprint(const TJournalEntry& entry, const TRecordRanges& selection,
+                               const QString& password) {
+    if (entry.Source == QLatin1String("-"))
+        throw ELabelJobError(TStage::Connect,
+                             JobText("job %1 read its records from standard input, which cannot "
+                                     "be read again")
+                                 .arg(entry.Id));
+    std::vector<int> printed;
+    for (const TJournalRecord& r : entry.Records) printed.push_back(r.Record);
+    // Every number and range asked for must meet a record the job printed.
+    for (const auto& [low, high] : selection.Ranges) {
+        const bool met =
+            std::any_of(printed.begin(), printed.end(),
+                        [low = low, high = high](int n) { return n >= low && n <= high; });
+        if (!met)
+            throw ELabelJobError(TStage::Selection,
+                                 JobText("job %1 printed no record %2 (its records: %3)")
+                                     .arg(entry.Id)
+                                     .arg(low == high ? QString::number(low)
+                                          : high == std::numeric_limits<int>::max()
+                                              ? QStringLiteral("%1-").arg(low)
+                                              : QStringLiteral("%1-%2").arg(low).arg(high),
+                                          RecordListText(printed)));
+    }
+    Connect(entry.Source, password);
+    OpenRecords({entry.Table, entry.BarcodeField, entry.NameField, entry.FindBarcode,
+                 entry.FindName, entry.CopiesField});
+    LoadTemplate(entry.Template);
+    if (templateSha256_.compare(entry.TemplateSha256, Qt::CaseInsensitive) != 0)
+        throw ELabelJobError(TStage::Template,
+                             JobText("the template %1 has changed since job %2 was printed, so "
+                                     "its labels would not be the same")
+                                 .arg(entry.Template)
+                                 .arg(entry.Id));
+    const int count = query_->RecordCount();
+    const int num = query_->FieldByName("Num").Index();
+    const int title = query_->FieldByName("Title").Index();
+    std::vector<int> copies(static_cast<size_t>(count), 0);
+    for (const TJournalRecord& r : entry.Records) {
+        if (!selection.Ranges.empty() && !selection.Contains(r.Record)) continue;
+        if (r.Record > count)
+            throw ELabelJobError(TStage::Records,
+                                 JobText("record %1 (%2) of job %3 is no longer there: the "
+                                         "records have changed since")
+                                     .arg(r.Record)
+                                     .arg(Shown(r.Barcode, r.Name))
+                                     .arg(entry.Id));
+        const std::optional<QString> barcode = CellText(query_->CellAt(r.Record - 1, num));
+        const QString name = FromCp936(query_->CellAt(r.Record - 1, title).ToString());
+        if (barcode != r.Barcode || name != r.Name)
+            throw ELabelJobError(TStage::Records,
+                                 JobText("record %1 has changed since job %2 was printed: it was "
+                                         "%3, it is now %4")
+                                     .arg(r.Record)
+                                     .arg(entry.Id)
+                                     .arg(Shown(r.Barcode, r.Name), Shown(barcode, name)));
+        copies[static_cast<size_t>(r.Record - 1)] = r.Copies;
+    }
+    SetCopies(std::move(copies));
+    reprintOf_ = entry.Id;
+}
+
+void TLabelJob::NotePrinted(const TfrPrintedRun& run) {
+    journalEntry_ = 0;
+    journalProblem_.clear();
+    if (journalPath_.isEmpty()) return;
+    TJournalEntry e;
+    e.Time = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    e.User = UserName();
+    e.Template = QFileInfo(templatePath_).absoluteFilePath();
+    e.TemplateSha256 = templateSha256_;
+    // A file as its full path, so the entry means the same from anywhere.
+    const QString source = TrimText(databasePath_);
+    e.Source = IsServerSource(source) || source == QLatin1String("-")
+                   ? source
+                   : QFileInfo(source).absoluteFilePath();
+    e.Table = records_.Table;
+    e.BarcodeField = records_.Barcode;
+    e.NameField = records_.Name;
+    e.CopiesField = records_.Quantity;
+    e.FindBarcode = records_.FindBarcode;
+    e.FindName = records_.FindName;
+    e.First = dataSet_->Blanks + 1;
+    e.Pages = FromCp936(run.PageList);
+    e.PageCopies = run.Copies;
+    e.Queue = FromCp936(run.Queue);
+    e.CupsJob = run.JobId;
+    if (!run.OutputFile.empty()) {
+        e.Pdf = QFileInfo(FromCp936(run.OutputFile)).absoluteFilePath();
+        e.State = QStringLiteral("written");
+    } else {
+        e.State = print::JobState(e.Queue, e.CupsJob);
+        if (e.State.isEmpty()) e.State = QStringLiteral("sent");
+    }
+    e.ReprintOf = reprintOf_;
+    if (query_->Active()) {
+        const int num = query_->FieldByName("Num").Index();
+        const int title = query_->FieldByName("Title").Index();
+        for (int row = 0; row < query_->RecordCount(); ++row) {
+            const int copies = copies_.empty() ? 1 : copies_[static_cast<size_t>(row)];
+            if (copies <= 0) continue;
+            TJournalRecord r;
+            r.Record = row + 1;
+            r.Barcode = CellText(query_->CellAt(row, num));
+            r.Name = FromCp936(query_->CellAt(row, title).ToString());
+            r.Copies = copies;
+            e.Records.push_back(std::move(r));
+        }
+    }
+    try {
+        TPrintJournal journal(journalPath_);
+        journalEntry_ = journal.Append(e);
+        if (!journal.SetAside().isEmpty())
+            journalProblem_ = JobText("the print journal could not be read; it was kept as %1 "
+                                      "and a new one started")
+                                  .arg(journal.SetAside());
+    } catch (const EJournalError& x) {
+        journalProblem_ = x.Message;
+    }
 }

@@ -20,6 +20,9 @@
 #include <vector>
 
 class TfrComponentContainer;
+struct TfrPrintedRun;
+struct TJournalEntry;
+struct TRecordRanges;
 class TfrDBDataSet;
 class TfrReport;
 class TfrView;
@@ -166,6 +169,24 @@ public:
     };
     const std::vector<TNoCopies>& NoCopies() const { return noCopies_; }
 
+    // Opens the records of an earlier job (an entry of the print journal)
+    // as they were printed and reads its template, for printing them again:
+    // only the records `selection` names (every one when it names none),
+    // each as many times as then. Refused, with the reason, when the
+    // template's SHA-256 differs from the one printed (template stage), a
+    // record no longer holds the values its labels showed (records stage),
+    // or the selection names a record the job did not print (selection).
+    void PrepareReprint(const TJournalEntry& entry, const TRecordRanges& selection,
+                        const QString& password);
+
+    // Every print of the built labels is noted in the print journal at
+    // `path` (the user's own by default); an empty path notes nothing.
+    void SetJournalPath(const QString& path) { journalPath_ = path; }
+    // The journal entry the last print was noted as (0 for none), and why
+    // noting it failed or what happened to an unreadable journal.
+    std::int64_t JournalEntry() const { return journalEntry_; }
+    const QString& JournalProblem() const { return journalProblem_; }
+
     // Reads the template into the report afresh; false, changing nothing,
     // when there is no such file.
     bool ReadTemplate(const QString& path);
@@ -228,6 +249,7 @@ private:
     class TLabelDataSet;
     ELabelJobError NotBuilt() const;
     void NoteProblem(TfrView& view, const std::string& message);
+    void NotePrinted(const TfrPrintedRun& run);
 
     std::unique_ptr<db::TADOConnection> connection_;
     std::unique_ptr<db::TADOQuery> query_;
@@ -241,6 +263,12 @@ private:
     std::vector<TfrView*> hidden_; // objects hidden on the empty positions
     std::vector<int> copies_;
     std::vector<TNoCopies> noCopies_;
+    TLabelRecords records_;      // as last opened
+    QString templateSha256_;     // of the template as last read
+    std::int64_t reprintOf_ = 0; // the journal entry the open records print again
+    QString journalPath_;
+    std::int64_t journalEntry_ = 0;
+    QString journalProblem_;
     TUnprintable unprintable_;
     // Whose label each barcode object of the built pages is, in output order;
     // not kept for labels printed as they are built, which nothing reads back.

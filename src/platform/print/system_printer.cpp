@@ -737,4 +737,45 @@ SystemPrinter& Printer() {
     return *printer;
 }
 
+QString JobState(const QString& queue, int jobId) {
+    if (jobId <= 0) return {};
+    cups_job_t* jobs = nullptr;
+    const QByteArray name = queue.toUtf8();
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, name.constData(), 0, CUPS_WHICHJOBS_ALL);
+    QString state;
+    for (int i = 0; i < n; ++i) {
+        if (jobs[i].id != jobId) continue;
+        switch (jobs[i].state) {
+        case IPP_JSTATE_PENDING:
+            state = QStringLiteral("pending");
+            break;
+        case IPP_JSTATE_HELD:
+            state = QStringLiteral("held");
+            break;
+        case IPP_JSTATE_PROCESSING:
+            state = QStringLiteral("processing");
+            break;
+        case IPP_JSTATE_STOPPED:
+            state = QStringLiteral("stopped");
+            break;
+        case IPP_JSTATE_CANCELED:
+            state = QStringLiteral("canceled");
+            break;
+        case IPP_JSTATE_ABORTED:
+            state = QStringLiteral("aborted");
+            break;
+        case IPP_JSTATE_COMPLETED:
+            state = QStringLiteral("completed");
+            break;
+        }
+    }
+    cupsFreeJobs(n, jobs);
+    return state;
+}
+
+bool IsFinalJobState(const QString& state) {
+    return state == QLatin1String("canceled") || state == QLatin1String("aborted") ||
+           state == QLatin1String("completed");
+}
+
 } // namespace print

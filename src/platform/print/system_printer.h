@@ -182,4 +182,11 @@ private:
 // The process-wide system printer, made on first use.
 SystemPrinter& Printer();
 
+// The state a CUPS job on `queue` has reached, as CUPS names it
+// ("pending", "held", "processing", "stopped", "canceled", "aborted",
+// "completed"); empty when CUPS no longer knows the job.
+QString JobState(const QString& queue, int jobId);
+// Whether a job in that state will not change any more.
+bool IsFinalJobState(const QString& state);
+
 } // namespace print

@@ -29,6 +29,15 @@ struct TfrEMFPagesDeleter {
 using TfrEMFPagesPtr = std::unique_ptr<TfrEMFPages, TfrEMFPagesDeleter>;
 TfrEMFPagesPtr frNewPreparedPages(TfrReport& report);
 
+// What a finished print run handed over (TfrReport::OnPrinted).
+struct TfrPrintedRun {
+    std::string PageList; // as asked (CP936); empty for every page
+    int Copies = 1;
+    std::string Queue;      // CP936; empty when printed into a file
+    int JobId = 0;          // the CUPS job that took the last sheet; 0 for none
+    std::string OutputFile; // CP936; the file printed into
+};
+
 enum class TfrReportType { rtSimple, rtMultiple };
 
 enum TfrPreviewButton : uint32_t {
@@ -177,6 +186,9 @@ public:
     std::function<void(TfrView* View)> OnObjectClick;
     std::function<void(TfrView* View, int& Cursor)> OnMouseOverObject;
     std::function<void()> OnPrintReport;
+    // Raised once a print run has handed every page it was asked for to the
+    // queue or into the file (never for a cancelled or failed run).
+    std::function<void(const TfrPrintedRun& Run)> OnPrinted;
     std::function<void(void* Sender)> OnCustomizeObject;
 
     // The print request and build state the engine keeps here.

@@ -176,6 +176,10 @@ TfrPrintRun::TfrPrintRun(TfrReport& report, const TfrPrintRequest& request)
     state_->toFile = !request.OutputFile.isEmpty();
 }
 
+int TfrPrintRun::LastJobId() const {
+    return state_->system.LastJobId();
+}
+
 TfrPrintRun::~TfrPrintRun() {
     state_->streaming.reset();
     report_.PreparedPages->KeepReleasedPages = false;
@@ -447,7 +451,22 @@ bool TfrPrintRun::Finish() {
 
 bool RunPrintJob(TfrReport& report, const TfrPrintRequest& request) {
     TfrPrintRun run(report, request);
-    return run.Run();
+    const int jobBefore = run.LastJobId();
+    if (!run.Run()) return false;
+    if (report.OnPrinted) {
+        TfrPrintedRun printed;
+        printed.PageList = request.PageList;
+        printed.Copies = std::max(request.Copies, 1);
+        if (request.OutputFile.isEmpty()) {
+            printed.Queue = ReportPrinter().DeviceName;
+            // A run of no sheets handed no job over.
+            if (run.LastJobId() != jobBefore) printed.JobId = run.LastJobId();
+        } else {
+            printed.OutputFile = text::QStringToCp936(request.OutputFile);
+        }
+        report.OnPrinted(printed);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

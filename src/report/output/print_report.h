@@ -141,6 +141,8 @@ public:
     // Sheets painted and jobs handed over so far.
     int SheetsPrinted() const { return sheets_; }
     int JobsPrinted() const { return jobs_; }
+    // The CUPS job the printer last handed over; 0 before the first.
+    int LastJobId() const;
 
 private:
     struct State;
