@@ -6,6 +6,8 @@
 #include "app/data_source_model.h"
 #include "app/frm_about.h"
 #include "app/frm_find.h"
+#include "app/frm_journal.h"
+#include "app/print_journal.h"
 #include "app/text_util.h"
 #include "platform/db/ado_query.h"
 #include "platform/rtl/scoped_restore.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/password_edit.h"
 #include "platform/ui/placement.h"
 #include "report/barcode/barcode_view.h"
+#include "report/core/process_state.h"
 #include "report/designer/designer_component.h"
 #include "report/engine/db_dataset.h"
 #include "report/model/report.h"
@@ -58,6 +61,14 @@ TfrmPrint::TfrmPrint(QWidget* parent)
         frReport1BeforePrint(Memo, View);
     };
     frDesigner1_->SavePathFor = [](const QString& path) { return WritableDataFilePath(path); };
+    // The preview's 打印记录: earlier jobs print again with this window's
+    // password box for their database.
+    frGuiHooks().ShowPrintJournal = [this](TfrReport&) {
+        TfrmJournal journal(
+            QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this,
+            [this] { return Edit2->text(); }, TPrintJournal::DefaultPath());
+        journal.exec();
+    };
     setObjectName("frmPrint");
     setWindowTitle(QStringLiteral("打印条码标签：www.velkor.example"));
     setFixedSize(450, 422);
@@ -145,6 +156,7 @@ void TfrmPrint::ConnectControls() {
 }
 
 TfrmPrint::~TfrmPrint() {
+    frGuiHooks().ShowPrintJournal = nullptr;
     // The data source watches the query, which goes with this object's
     // members before Qt deletes the children: let the source go first.
     DBGrid1->setModel(nullptr);

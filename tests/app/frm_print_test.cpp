@@ -2,7 +2,9 @@
 #include "app/data_source_model.h"
 #include "app/frm_about.h"
 #include "app/frm_find.h"
+#include "app/frm_journal.h"
 #include "app/frm_print.h"
+#include "app/print_journal.h"
 #include "app_test_support.h"
 #include "platform/db/ado_connection.h"
 #include "platform/db/ado_query.h"
@@ -48,6 +50,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -1440,6 +1443,87 @@ TEST_F(WindowTest, AboutWindowClosesOnEscapeAndOnTheExitButtonOnly) {
         QTest::keyClick(about.Image1, Qt::Key_Escape);
         EXPECT_FALSE(about.isVisible());
     }
+}
+
+// The preview's 打印记录 lists the jobs of the print journal (here one the
+// batch mode printed); choosing one and records 2-3 prints exactly those
+// labels again, into the file asked for, and journals the reprint.
+TEST_F(MainWindowTest, PreviewJournalReprintsTheChosenRecordsOfAnEarlierJob) {
+    TemplateFileLock lock;
+    QTemporaryDir dir;
+    const QByteArray keptData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    const QString csv = dir.filePath(QStringLiteral("货品.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("条码,名称,数量\n6901234567892,甲,1\n6909876543210,乙,2\n"
+                               "6949428595757,丙,1\n6921168509256,丁,1\n")
+                    .toUtf8());
+    }
+    const ProgramRun batch =
+        RunProgram({"--db", csv, "--table", "货品", "--barcode", "条码", "--name", "名称",
+                    "--copies-field", "数量", "--pdf", dir.filePath(QStringLiteral("first.pdf"))});
+    ASSERT_EQ(batch.ExitCode, 0) << batch.Err.toStdString();
+
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(SOURCE_DATA_DIR "/Print.frf"), TfrmPrint::TemplatePath()));
+    Connect(csv);
+    PickTable(QStringLiteral("货品"));
+    PickFields(QStringLiteral("条码"), QStringLiteral("名称"));
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    messages.clear();
+
+    const QString again = dir.filePath(QStringLiteral("again.pdf"));
+    ui::TestHooks().saveFile = [&](const QString&, int&) { return std::optional<QString>(again); };
+    previews.enabled = false;
+    int listed = -1;
+    bool journalShown = false;
+    enum { kPreview, kJournal, kDone } stage = kPreview;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* preview = qobject_cast<TfrPreviewForm*>(modal)) {
+            if (stage == kPreview) {
+                ASSERT_TRUE(preview->JournalBtn->isVisible());
+                EXPECT_EQ(preview->JournalBtn->text(), QStringLiteral("打印记录"));
+                stage = kJournal;
+                QMetaObject::invokeMethod(preview->JournalBtn, "click", Qt::QueuedConnection);
+            } else if (stage == kDone) {
+                preview->close();
+            }
+        } else if (auto* journal = qobject_cast<TfrmJournal*>(modal);
+                   journal && stage == kJournal) {
+            journalShown = true;
+            listed = journal->List->rowCount();
+            stage = kDone;
+            journal->List->selectRow(0);
+            QTest::keyClicks(journal->RecordsEdit, QStringLiteral("2-3"));
+            QTest::mouseClick(journal->ReprintBtn, Qt::LeftButton);
+            journal->CloseBtn->click();
+        }
+    });
+    poll.start();
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    poll.stop();
+    QFile::remove(TfrmPrint::TemplatePath());
+    EXPECT_TRUE(journalShown);
+    EXPECT_EQ(listed, 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("已重新打印 3 张标签"));
+    const std::vector<Label> expected = {
+        {"6909876543210", "乙"}, {"6909876543210", "乙"}, {"6949428595757", "丙"}};
+    EXPECT_EQ(ReadLabels(again), expected);
+    {
+        TPrintJournal journal(dir.filePath(QStringLiteral("data/labelprint/print-journal.db")));
+        const std::vector<TJournalEntry> jobs = journal.Last(5);
+        ASSERT_EQ(jobs.size(), 2u);
+        EXPECT_EQ(jobs[1].ReprintOf, jobs[0].Id);
+        EXPECT_EQ(jobs[1].Pdf, again);
+        EXPECT_EQ(jobs[1].LabelCount, 3);
+    }
+    qputenv("XDG_DATA_HOME", keptData);
 }
 
 TEST_F(MainWindowTest, ScreenshotForReview) {

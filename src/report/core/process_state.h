@@ -222,6 +222,9 @@ struct TfrGuiHooks {
     // while the dialog is up.
     using PagesLender = std::function<void(const std::function<void()>& work)>;
     std::function<void(TfrReport& report, const PagesLender& lend)> PrintPreparedReportDialog;
+    // The preview's 打印记录 list: the jobs printed before, to print again;
+    // unset, the preview has no such button.
+    std::function<void(TfrReport& report)> ShowPrintJournal;
     // The preview's page-setup command: the system page-setup dialog, the
     // template pages' new paper and margins, and the rebuild; true when the
     // report's pages were rebuilt. The preview lends the report its pages for

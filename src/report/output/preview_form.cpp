@@ -372,14 +372,15 @@ void TfrPreviewForm::BuildControls() {
     SaveBtn = MakeButton(Panel1, "SaveBtn", 32, Glyph::Save);
     PrintBtn = MakeButton(Panel1, "PrintBtn", 32, Glyph::Print);
     PageSetupBtn = MakeButton(Panel1, "PageSetupBtn", 32, Glyph::PageSetup);
+    JournalBtn = MakeButton(Panel1, "JournalBtn", 64, std::nullopt);
     Separator2 = MakeSeparator(Panel1, "Separator2");
     FindBtn = MakeButton(Panel1, "FindBtn", 32, Glyph::Find);
     HelpBtn = MakeButton(Panel1, "HelpBtn", 32, Glyph::Help);
     Separator3 = MakeSeparator(Panel1, "Separator3");
     ExitBtn = MakeButton(Panel1, "ExitBtn", 32, Glyph::Exit);
-    for (QWidget* w : std::initializer_list<QWidget*>{ZoomBtn, Separator1, LoadBtn, SaveBtn,
-                                                      PrintBtn, PageSetupBtn, Separator2, FindBtn,
-                                                      HelpBtn, Separator3, ExitBtn})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ZoomBtn, Separator1, LoadBtn, SaveBtn, PrintBtn, PageSetupBtn, JournalBtn, Separator2,
+             FindBtn, HelpBtn, Separator3, ExitBtn})
         buttons->addWidget(w);
     outerLayout_->addWidget(ToolbarPanel);
 
@@ -469,6 +470,7 @@ void TfrPreviewForm::BuildControls() {
     connect(LoadBtn, &QToolButton::clicked, this, [this] { LoadBtnClick(); });
     connect(SaveBtn, &QToolButton::clicked, this, [this] { SaveBtnClick(); });
     connect(PrintBtn, &QToolButton::clicked, this, [this] { PrintBtnClick(); });
+    connect(JournalBtn, &QToolButton::clicked, this, [this] { JournalBtnClick(); });
     connect(PageSetupBtn, &QToolButton::clicked, this, [this] { PageSetupBtnClick(); });
     connect(FindBtn, &QToolButton::clicked, this, [this] { FindBtnClick(); });
     connect(HelpBtn, &QToolButton::clicked, this, [this] { HelpBtnClick(); });
@@ -491,7 +493,9 @@ void TfrPreviewForm::SetTexts() {
     } hints[] = {{ZoomBtn, frsPreviewZoomHint},           {LoadBtn, frsPreviewLoadHint},
                  {SaveBtn, frsPreviewSaveHint},           {PrintBtn, frsPreviewPrintHint},
                  {PageSetupBtn, frsPreviewPageSetupHint}, {FindBtn, frsPreviewFindHint},
-                 {HelpBtn, frsPreviewHelpHint},           {ExitBtn, frsPreviewExitHint}};
+                 {HelpBtn, frsPreviewHelpHint},           {ExitBtn, frsPreviewExitHint},
+                 {JournalBtn, frsPreviewJournalHint}};
+    JournalBtn->setText(Resource(frsPreviewJournal));
     for (const auto& h : hints) {
         h.button->setToolTip(Resource(h.hint));
         // The help mode shows what a control is for.
@@ -577,6 +581,8 @@ void TfrPreviewForm::ApplyButtons() {
     PrintBtn->setVisible((set & pbPrint) && frGuiHooks().PrintPreparedReportDialog);
     FindBtn->setVisible(set & pbFind);
     PageSetupBtn->setVisible((set & pbPageSetup) && frGuiHooks().PreparedPageSetup);
+    // The program that keeps a print journal offers it beside printing.
+    JournalBtn->setVisible((set & pbPrint) && frGuiHooks().ShowPrintJournal && !Embedded());
     // Help and close belong to a window of its own, not to an embedded panel.
     HelpBtn->setVisible((set & pbHelp) && !Embedded());
     ExitBtn->setVisible((set & pbExit) && !Embedded());
@@ -600,7 +606,7 @@ void TfrPreviewForm::ApplyButtons() {
                                                                QStringLiteral("GrayButtons"), false)
                             : Report->GrayedButtons;
     for (QToolButton* button :
-         {LoadBtn, SaveBtn, PrintBtn, PageSetupBtn, FindBtn, HelpBtn, ExitBtn})
+         {LoadBtn, SaveBtn, PrintBtn, PageSetupBtn, JournalBtn, FindBtn, HelpBtn, ExitBtn})
         static_cast<ui::TfrSpeedButton*>(button)->SetGrayedInactive(grayed);
 }
 
@@ -1059,6 +1065,17 @@ void TfrPreviewForm::SaveBtnClick() {
         }
     }
     if (failure) ShowError(*failure);
+}
+
+void TfrPreviewForm::JournalBtnClick() {
+    // A copy: the list may reinstall the hooks while it is open.
+    const auto show = frGuiHooks().ShowPrintJournal;
+    if (!Report || !show || JournalBtn->isHidden()) return;
+    try {
+        show(*Report);
+    } catch (const EfrError& error) {
+        ShowError(error.what());
+    }
 }
 
 void TfrPreviewForm::PrintBtnClick() {

@@ -69,6 +69,7 @@ public:
     void LoadBtnClick();
     void SaveBtnClick();
     void PrintBtnClick();
+    void JournalBtnClick();
     void PageSetupBtnClick();
     void FindBtnClick();
     void HelpBtnClick();
@@ -137,6 +138,7 @@ public:
     QToolButton* LoadBtn = nullptr;
     QToolButton* SaveBtn = nullptr;
     QToolButton* PrintBtn = nullptr;
+    QToolButton* JournalBtn = nullptr; // 打印记录
     QToolButton* PageSetupBtn = nullptr;
     QFrame* Separator2 = nullptr;
     QToolButton* FindBtn = nullptr;
