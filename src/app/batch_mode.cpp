@@ -43,9 +43,7 @@ QString Tr(const char* source) {
 }
 
 void Say(const QString& text) {
-    const QByteArray bytes = (QStringLiteral("labelprint: ") + text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    BatchSay(text);
 }
 
 // A whole number in [low, high], or none.
@@ -394,6 +392,12 @@ void ShowProgressOnTerminal(TLabelJob& job, ProgressLine& progress, const bool& 
 }
 
 } // namespace
+
+void BatchSay(const QString& text) {
+    const QByteArray bytes = (QStringLiteral("labelprint: ") + text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
 
 QString BatchUsage() {
     QString usage = QStringLiteral(

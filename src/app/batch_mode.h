@@ -58,6 +58,9 @@ struct BatchParseResult {
 // The arguments after the program name.
 BatchParseResult ParseBatchArguments(const QStringList& args);
 
+// One line of the batch mode's messages on standard error, after "labelprint: ".
+void BatchSay(const QString& text);
+
 // The --help text.
 QString BatchUsage();
 

@@ -19,9 +19,7 @@ QString Tr(const char* source) {
 }
 
 void Say(const QString& text) {
-    const QByteArray bytes = (QStringLiteral("labelprint: ") + text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    BatchSay(text);
 }
 
 void Out(const QString& text) {
