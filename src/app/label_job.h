@@ -73,7 +73,8 @@ struct TLabelRecords {
     std::optional<QString> FindBarcode;
     std::optional<QString> FindName;
     // The field that says how many labels each record gets; empty: one each.
-    QString Quantity;
+    // (Initialised, so callers naming only the fields before it stay as they are.)
+    QString Quantity = {};
 };
 
 // Above this many labels of one record a quantity is taken for a mistake
