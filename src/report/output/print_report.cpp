@@ -174,6 +174,7 @@ TfrPrintRun::TfrPrintRun(TfrReport& report, const TfrPrintRequest& request)
         printer.SystemPrinter ? *printer.SystemPrinter : print::Printer();
     state_ = std::make_unique<State>(printer, system);
     state_->toFile = !request.OutputFile.isEmpty();
+    jobBefore_ = system.LastJobId();
 }
 
 int TfrPrintRun::LastJobId() const {
@@ -391,6 +392,19 @@ bool TfrPrintRun::Close() {
     if (s.toFile && !s.system.EndOutputFile())
         throw EfrPrintError(
             WithName(frsPrintFileFailed, text::QStringToCp936(request_.OutputFile)));
+    if (report_.OnPrinted) {
+        TfrPrintedRun printed;
+        printed.PageList = request_.PageList;
+        printed.Copies = std::max(request_.Copies, 1);
+        if (s.toFile) {
+            printed.OutputFile = text::QStringToCp936(request_.OutputFile);
+        } else {
+            printed.Queue = s.printer.DeviceName;
+            // A run whose pages were all left out handed no job over.
+            if (LastJobId() != jobBefore_) printed.JobId = LastJobId();
+        }
+        report_.OnPrinted(printed);
+    }
     return true;
 }
 
@@ -451,22 +465,7 @@ bool TfrPrintRun::Finish() {
 
 bool RunPrintJob(TfrReport& report, const TfrPrintRequest& request) {
     TfrPrintRun run(report, request);
-    const int jobBefore = run.LastJobId();
-    if (!run.Run()) return false;
-    if (report.OnPrinted) {
-        TfrPrintedRun printed;
-        printed.PageList = request.PageList;
-        printed.Copies = std::max(request.Copies, 1);
-        if (request.OutputFile.isEmpty()) {
-            printed.Queue = ReportPrinter().DeviceName;
-            // A run of no sheets handed no job over.
-            if (run.LastJobId() != jobBefore) printed.JobId = run.LastJobId();
-        } else {
-            printed.OutputFile = text::QStringToCp936(request.OutputFile);
-        }
-        report.OnPrinted(printed);
-    }
-    return true;
+    return run.Run();
 }
 
 // ---------------------------------------------------------------------------

@@ -163,6 +163,7 @@ private:
     std::unique_ptr<State> state_;
     int sheets_ = 0;
     int jobs_ = 0;
+    int jobBefore_ = 0; // the printer's last job before this run
 };
 
 // Makes another printer the report's printer (the print dialog chose it and
