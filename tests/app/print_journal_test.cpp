@@ -413,9 +413,11 @@ TEST_F(ReprintTest, QueueJobsAreJournaledWithTheirCupsJobAndReprintedThere) {
     QStringList args = Job("unused.pdf");
     args.replace(args.indexOf("--pdf"), "--print");
     args.replace(args.indexOf(Pdf("unused.pdf")), QString::fromLatin1(testcups::kPdfQueue));
-    const ProgramRun run = RunProgram(args);
+    // Built whole and read back before they go (--verify), as a careful
+    // operator sends labels to a printer.
+    const ProgramRun run = RunProgram(args << "--verify");
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-    const ProgramRun again = RunProgram({"--reprint", "1", "--records", "4"});
+    const ProgramRun again = RunProgram({"--reprint", "1", "--records", "4", "--verify"});
     ASSERT_EQ(again.ExitCode, 0) << again.Err.toStdString();
 
     // Both finish; the listing then says so, from CUPS.
