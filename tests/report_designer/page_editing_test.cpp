@@ -15,6 +15,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -236,6 +238,27 @@ TEST_F(PageEditingTest, TheSplitterMovesTheSharedEdge) {
     Drag({117, 50}, {181, 50});
     EXPECT_EQ(Box(a), QRect(40, 40, 76, 20));
     EXPECT_EQ(Box(b), QRect(116, 40, 44, 20));
+}
+
+// Dragging past the visible part of the page scrolls it along, so an
+// object can be taken anywhere on a page larger than the window.
+TEST_F(PageEditingTest, DraggingPastTheVisibleEdgeScrollsThePage) {
+    TfrMemoView& memo = AddMemo("M", 100, 100, 60, 20);
+    OpenWithGrid(4);
+    QScrollArea& box = *form->ScrollBox1;
+    QScrollBar& down = *box.verticalScrollBar();
+    ASSERT_EQ(down.value(), 0);
+    const int below = (box.viewport()->height() + 200) / 4 * 4; // out of sight, on the grid
+    ASSERT_LT(below + 40, Canvas().height());
+    Click(memo);
+    Drag({130, 110}, {130, below + 10});
+    EXPECT_GT(down.value(), 0);
+    EXPECT_EQ(memo.Top, below);
+    // Back up again: the view follows upwards.
+    const int scrolled = down.value();
+    Drag({130, below + 10}, {130, 10});
+    EXPECT_LT(down.value(), scrolled);
+    EXPECT_EQ(memo.Top, 0);
 }
 
 TEST_F(PageEditingTest, RubberBandTakesTouchingObjectsElseBands) {
