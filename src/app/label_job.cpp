@@ -388,6 +388,7 @@ void TLabelJob::UsePrinter(const QString& queue) {
         throw ELabelJobError(
             TStage::Printer,
             QCoreApplication::translate("TLabelJob", "no print queue named \"%1\"").arg(queue));
+    printerChosen_ = true;
 }
 
 void TLabelJob::SetFirstPosition(int position) {
@@ -483,6 +484,11 @@ bool TLabelJob::BuildLabels() {
     rtl::ScopedRestore<std::function<void(TfrView&, const std::string&)>> problems(
         frEngineHooks().ReportOutputProblem,
         [this](TfrView& view, const std::string& message) { NoteProblem(view, message); });
+    // A printer chosen for the job stays for the build: the template's own
+    // would take its place as the build starts, under sheets printed on the
+    // way.
+    rtl::ScopedRestore<bool> keepPrinter(report_->KeepCurrentPrinter,
+                                         report_->KeepCurrentPrinter || printerChosen_);
     return report_->BuildPreparedReport();
 }
 

@@ -275,4 +275,5 @@ private:
     // not kept for labels printed as they are built, which nothing reads back.
     std::vector<std::pair<int, QString>> barcodeLabels_;
     bool nameBarcodeLabels_ = true;
+    bool printerChosen_ = false; // UsePrinter was called
 };

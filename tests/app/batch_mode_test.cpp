@@ -714,6 +714,22 @@ TEST_F(BatchModeTest, CalibrationIsEnteredPerQueueAndMovesAPdfMadeForIt) {
                     .contains(QStringLiteral("calibration sheet VelkorLabel")));
 }
 
+// Sheets printed while the build runs go to the queue asked for, whatever
+// printer the template was saved with (the sample's names none).
+TEST_F(BatchModeTest, PrintsToTheQueueAskedForAsTheSheetsAreBuilt) {
+    if (!testcups::TestPrintersReady()) GTEST_SKIP() << "no test CUPS daemon";
+    for (const char* queue : {testcups::kPdfQueue, testcups::kLabelQueue}) {
+        SCOPED_TRACE(queue);
+        const int before = testcups::JobCount(queue);
+        const ProgramRun run =
+            RunProgram(SampleArgs() << QStringLiteral("--pages") << QStringLiteral("1")
+                                    << QStringLiteral("--print") << QString::fromLatin1(queue));
+        EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        // At least: other tests print to these queues at the same time.
+        EXPECT_GE(testcups::JobCount(queue), before + 1);
+    }
+}
+
 // With --verify every label is rendered at the target's resolution and its
 // barcode read back by a real decoder before anything is written or sent.
 TEST_F(BatchModeTest, VerifyRefusesLabelsWhoseBarcodeDoesNotReadBack) {
