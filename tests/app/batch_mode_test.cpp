@@ -826,7 +826,13 @@ TEST_F(BatchModeTest, TwoHundredThousandLabelsStayWithinAMemoryBound) {
     // The largest child waited for: the program (sqlite3 and the readers are small).
     rusage children{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer freed memory waits in quarantine and all of it
+    // is shadowed: the size says nothing of the program's own.
+    static_cast<void>(kBoundKb);
+#else
     EXPECT_LT(children.ru_maxrss, kBoundKb);
+#endif
 
     const int sheets = (kRecords + 26) / 27;
     const QString info = Tool(QStringLiteral("pdfinfo"), {Pdf("many.pdf")});
