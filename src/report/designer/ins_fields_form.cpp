@@ -159,15 +159,18 @@ void TfrInsFieldsForm::Unroll() {
 
 bool TfrInsFieldsForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Splitter) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
+        // Only mouse events are one: the splitter gets others too (polish, paint).
+        const auto mouseY = [event] {
+            return static_cast<QMouseEvent*>(event)->globalPosition().toPoint().y();
+        };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            dragY_ = mouse->globalPosition().toPoint().y();
+            dragY_ = mouseY();
             return true;
         case QEvent::MouseMove:
             if (dragY_ < 0) break;
             {
-                const int y = mouse->globalPosition().toPoint().y();
+                const int y = mouseY();
                 const int room = height() - kStripHeight - kSplitterHeight - kMinListsHeight;
                 splitterPos_ = std::clamp(splitterPos_ + y - dragY_, kMinSplitterPos,
                                           std::max(kMinSplitterPos, room));
