@@ -200,6 +200,23 @@ std::vector<std::string> Decode(const QImage& image, QRect area, ZXing::BarcodeF
     return read;
 }
 
+// What the decoder read, judged: the first text that is the code's value
+// passes; none read, or only other texts, fails with the reason.
+template <class IsValue>
+void Judge(TfrBarcodeReadBack& r, const std::vector<std::string>& read, IsValue isValue) {
+    const auto hit = std::find_if(read.begin(), read.end(), isValue);
+    if (hit != read.end()) {
+        r.Read = text::Utf8ToCp936(*hit);
+    } else if (read.empty()) {
+        r.Fault = TfrReadBackFault::Unread;
+        r.Problem = Message(frsReadBackUnread);
+    } else {
+        r.Read = text::Utf8ToCp936(read.front());
+        r.Fault = TfrReadBackFault::ReadAs;
+        r.Problem = Message(frsReadBackReadAs) + r.Read;
+    }
+}
+
 // A 2-D code object as the sheet shows it: its symbol read back where it
 // was painted, or why it cannot be. None for an object that prints no symbol
 // (nothing to encode, or settings or a value it cannot encode).
@@ -248,19 +265,9 @@ std::optional<TfrBarcodeReadBack> ReadBackSymbol(const Sheet& sheet, TfrCode2DVi
     const std::vector<std::string> read =
         Decode(sheet.image, symbol.adjusted(-margin, -margin, margin, margin), format);
     const std::string value = text::Cp936ToUtf8(r.Value);
-    const auto hit = std::find_if(read.begin(), read.end(), [&](const std::string& s) {
+    Judge(r, read, [&](const std::string& s) {
         return s == value || (type.GS1 && Plain(s) == Plain(value));
     });
-    if (hit != read.end()) {
-        r.Read = text::Utf8ToCp936(*hit);
-    } else if (read.empty()) {
-        r.Fault = TfrReadBackFault::Unread;
-        r.Problem = Message(frsReadBackUnread);
-    } else {
-        r.Read = text::Utf8ToCp936(read.front());
-        r.Fault = TfrReadBackFault::ReadAs;
-        r.Problem = Message(frsReadBackReadAs) + r.Read;
-    }
     return r;
 }
 
@@ -380,19 +387,8 @@ std::vector<TfrBarcodeReadBack> ReadBackBarcodes(TfrReport& report, int dpi, boo
                     sheet.image, aim.toAlignedRect(), format, view->BarType == bcCode39Extended);
                 const std::string value = text::Cp936ToUtf8(r.Value);
                 const std::string full = text::Cp936ToUtf8(encoded);
-                const auto hit = std::find_if(read.begin(), read.end(), [&](const std::string& s) {
-                    return Matches(s, value, full, view->BarType);
-                });
-                if (hit != read.end()) {
-                    r.Read = text::Utf8ToCp936(*hit);
-                } else if (read.empty()) {
-                    r.Fault = TfrReadBackFault::Unread;
-                    r.Problem = Message(frsReadBackUnread);
-                } else {
-                    r.Read = text::Utf8ToCp936(read.front());
-                    r.Fault = TfrReadBackFault::ReadAs;
-                    r.Problem = Message(frsReadBackReadAs) + r.Read;
-                }
+                Judge(r, read,
+                      [&](const std::string& s) { return Matches(s, value, full, view->BarType); });
             }
             results.push_back(std::move(r));
         }

@@ -21,15 +21,22 @@ protected:
     }
     void TearDown() override { SetCurReport(nullptr); }
 
-    // A 60 x 40 mm label page with one code of `type` at (10, 34) units.
-    void AddCode(uint8_t type, const std::string& value, double zoom, bool checkSum = true) {
+    // A new 60 x 40 mm label page of the prepared report, its objects live;
+    // its index.
+    int NewLabelPage() {
         TfrPage templatePage(kLabel60x40.code, kLabel60x40.width, kLabel60x40.height, -1, 0);
         templatePage.UseMargins = true;
         TfrEMFPages& pages = *report.PreparedPages;
         pages.AppendPage(templatePage);
         const int index = pages.Count() - 1;
         pages.MaterializePage(index);
-        TfrPage& live = *pages.PageAt(index).Page;
+        return index;
+    }
+
+    // A 60 x 40 mm label page with one code of `type` at (10, 34) units.
+    void AddCode(uint8_t type, const std::string& value, double zoom, bool checkSum = true) {
+        const int index = NewLabelPage();
+        TfrPage& live = *report.PreparedPages->PageAt(index).Page;
         auto& bar =
             static_cast<TfrBarCodeView&>(live.AddObject(CreateObject(gtAddIn, "TfrBarCodeView")));
         bar.Name = "B";
@@ -38,21 +45,16 @@ protected:
         bar.Zoom = zoom;
         bar.Memo.SetText(value);
         bar.SetBounds(10, 34, 120, 50);
-        pages.StorePageObjects(index);
-        pages.PageAt(index).Page.reset();
+        report.PreparedPages->StorePageObjects(index);
+        report.PreparedPages->PageAt(index).Page.reset();
     }
 
     // The same page with a 2-D code object at `left` units, `module` mm a
     // module (text in UTF-8).
     void AddSymbol(uint8_t symbology, const std::string& utf8, double module, int left = 10) {
         frRegisterCode2DView();
-        TfrPage templatePage(kLabel60x40.code, kLabel60x40.width, kLabel60x40.height, -1, 0);
-        templatePage.UseMargins = true;
-        TfrEMFPages& pages = *report.PreparedPages;
-        pages.AppendPage(templatePage);
-        const int index = pages.Count() - 1;
-        pages.MaterializePage(index);
-        TfrPage& live = *pages.PageAt(index).Page;
+        const int index = NewLabelPage();
+        TfrPage& live = *report.PreparedPages->PageAt(index).Page;
         auto& code =
             static_cast<TfrCode2DView&>(live.AddObject(CreateObject(gtAddIn, "TfrCode2DView")));
         code.Name = "Q";
@@ -60,8 +62,8 @@ protected:
         code.ModuleSize = module;
         code.Memo.SetText(text::Utf8ToCp936(utf8));
         code.SetBounds(left, 10, 120, 120);
-        pages.StorePageObjects(index);
-        pages.PageAt(index).Page.reset();
+        report.PreparedPages->StorePageObjects(index);
+        report.PreparedPages->PageAt(index).Page.reset();
     }
 
     TfrReport report;
